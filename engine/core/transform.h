@@ -1,0 +1,76 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+
+// Position, rotation and scale in a parent/child hierarchy. Every game object has exactly one.
+class Transform : public Component {
+ public:
+  // hierarchy
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  Transform* Find(std::string_view childName) const;  // direct children only
+  Transform& root();
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& other) const;
+
+  // local space
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+  // world space
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  void SetForward(Vec3 f) { SetRotation(Quat::LookRotation(f)); }
+  void SetUp(Vec3 u) { SetRotation(Quat::FromToRotation(Vec3::Up(), u)); }
+  void LookAt(Vec3 worldPoint, Vec3 worldUp = Vec3::Up());
+  void Translate(Vec3 delta) { SetPosition(position() + delta); }
+  void Rotate(Vec3 eulerDegrees);
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+
+  // Bumped on every change of this transform or an ancestor; lets bodies notice a moved transform.
+  uint64_t version() const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void DetachFromParent();
+  void Touch() { ++localVersion_; }
+
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  uint64_t localVersion_ = 0;
+};
+
+}  // namespace engine

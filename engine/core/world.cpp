@@ -1,0 +1,459 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/platform/log.h"
+
+namespace engine {
+namespace {
+
+World* gCurrent = nullptr;
+
+// No failure of one component stops the frame: it is logged and play goes on.
+template <class F>
+void Guarded(Component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogError(std::string(hook) + " of " + c.name() + " failed: " + e.what());
+  } catch (...) {
+    LogError(std::string(hook) + " of " + c.name() + " failed");
+  }
+}
+
+}  // namespace
+
+World::World(WorldConfig config) : config_(config), sequences_(time_), delays_(time_) {
+  time_.manualClock = config.manualClock;
+  time_.targetFrameRate = config.targetFrameRate;
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+World::~World() {
+  // Tear down while still current, so components may still reach the world in OnDestroy.
+  World* saved = gCurrent;
+  gCurrent = this;
+  sequences_.StopAll();
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+    if (*it && !(*it)->transform().parent()) DestroyNow(**it);
+  objects_.clear();
+  delays_.Clear();
+  sequences_.StopAll();
+  systems_.clear();
+  gCurrent = saved == this ? previous_ : saved;
+}
+
+World& World::Current() { return *gCurrent; }
+bool World::HasCurrent() { return gCurrent != nullptr; }
+
+bool World::OwnerIsActive(ObjectId owner) {
+  if (!owner) return true;
+  auto* c = dynamic_cast<Component*>(Object::Resolve(owner));
+  if (!c) return Object::Resolve(owner) != nullptr;
+  return c->gameObject().activeInHierarchy();
+}
+
+// ---- objects ----
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject& go = *owned;
+  Register(std::move(owned));
+  if (parent) go.transform().SetParent(parent, false);
+  return go;
+}
+
+void World::Register(std::unique_ptr<GameObject> object) {
+  object->worldIndex_ = objects_.size();
+  objects_.push_back(std::move(object));
+  ++liveObjects_;
+}
+
+void World::AttachComponent(GameObject& owner, Component& c) {
+  if (&c != &owner.transform()) {
+    c.listIndex_ = static_cast<int>(behaviours_.size());
+    behaviours_.push_back(&c);
+  }
+  if (awakeSuspended_ > 0) {
+    pendingWake_.push_back(owner.Id());
+    return;
+  }
+  if (owner.activeInHierarchy()) {
+    WakeComponent(c);
+    EnableComponent(c);
+  }
+}
+
+void World::WakeComponent(Component& c) {
+  if (c.awoken_) return;
+  c.awoken_ = true;
+  Guarded(c, "Awake", [&] { c.Awake(); });
+}
+
+void World::EnableComponent(Component& c) {
+  if (!c.awoken_ || c.enableCalled_ || !c.enabled_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
+  c.enableCalled_ = true;
+  Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void World::DisableComponent(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void World::ResumeAwake() {
+  if (awakeSuspended_ == 0 || --awakeSuspended_ > 0) return;
+  // Everything built together: all Awake first, then all OnEnable.
+  std::vector<ObjectId> pending;
+  pending.swap(pendingWake_);
+  std::vector<Component*> woken;
+  for (ObjectId id : pending) {
+    auto* go = static_cast<GameObject*>(Object::Resolve(id));
+    if (!go || !go->activeInHierarchy()) continue;
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      Component& c = *go->components_[i];
+      if (c.awoken_) continue;
+      WakeComponent(c);
+      woken.push_back(&c);
+    }
+  }
+  for (Component* c : woken)
+    if (Object::IsAlive(c)) EnableComponent(*c);
+}
+
+void World::WakeHierarchy(GameObject& root) {
+  if (!root.activeInHierarchy()) return;
+  for (size_t i = 0; i < root.components_.size(); ++i) {
+    Component& c = *root.components_[i];
+    WakeComponent(c);
+    EnableComponent(c);
+  }
+  std::vector<Transform*> children = root.transform().children();
+  for (Transform* child : children)
+    if (Object::IsAlive(child)) WakeHierarchy(child->gameObject());
+}
+
+void World::Destroy(Object* object) {
+  if (!Object::IsAlive(object)) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (go->destroyPending_) return;
+    go->destroyPending_ = true;
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (c->destroyPending_ || c == &c->gameObject().transform()) return;
+    c->destroyPending_ = true;
+  } else {
+    return;
+  }
+  destroyQueue_.push_back(object->Id());
+}
+
+void World::DestroyImmediate(Object* object) {
+  if (!Object::IsAlive(object)) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) DestroyNow(*go);
+  else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(*c);
+}
+
+void World::DestroyComponentNow(Component& c) {
+  if (&c == &c.gameObject().transform()) return;
+  DisableComponent(c);
+  if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+  sequences_.StopAllOwnedBy(c.Id());
+  if (c.listIndex_ >= 0) {
+    behaviours_[static_cast<size_t>(c.listIndex_)] = nullptr;
+    needsCompact_ = true;
+  }
+  auto& list = c.gameObject().components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) {
+    std::unique_ptr<Component> owned = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void World::DestroyNow(GameObject& go) {
+  if (!Object::IsAlive(&go)) return;
+  go.destroyPending_ = true;
+  // Children first, each one whole.
+  std::vector<Transform*> children = go.transform().children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (Object::IsAlive(*it)) DestroyNow((*it)->gameObject());
+  for (auto& c : go.components_) DisableComponent(*c);
+  for (auto& c : go.components_) {
+    if (c->awoken_) {
+      Component& comp = *c;
+      Guarded(comp, "OnDestroy", [&] { comp.OnDestroy(); });
+    }
+  }
+  for (auto& c : go.components_) {
+    sequences_.StopAllOwnedBy(c->Id());
+    if (c->listIndex_ >= 0) behaviours_[static_cast<size_t>(c->listIndex_)] = nullptr;
+  }
+  go.transform().DetachFromParent();
+  if (go.worldIndex_ < objects_.size() && objects_[go.worldIndex_].get() == &go) {
+    std::unique_ptr<GameObject> owned = std::move(objects_[go.worldIndex_]);
+    --liveObjects_;
+    needsCompact_ = true;
+  }
+}
+
+void World::ProcessDestroyQueue() {
+  // Destruction may queue more destruction (OnDestroy of one object destroying another).
+  while (!destroyQueue_.empty()) {
+    std::vector<ObjectId> queue;
+    queue.swap(destroyQueue_);
+    for (ObjectId id : queue) {
+      Object* o = Object::Resolve(id);
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
+      else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+    }
+  }
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+  for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = static_cast<int>(i);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject().dontDestroyOnLoad_ = true; }
+
+GameObject* World::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o && o->activeInHierarchy() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+// ---- templates and scenes ----
+
+GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+  const Templates::Factory* factory = templates_.Find(templateName);
+  if (!factory) {
+    LogError("No template named \"" + std::string(templateName) + "\"");
+    return nullptr;
+  }
+  SuspendAwake();
+  GameObject* root = nullptr;
+  try {
+    root = &(*factory)(*this);
+  } catch (const std::exception& e) {
+    LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
+  }
+  if (root) {
+    if (parent) root->transform().SetParent(parent, false);
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+  }
+  ResumeAwake();
+  return root;
+}
+
+GameObject* World::Instantiate(std::string_view templateName, Transform* parent) {
+  const Templates::Factory* factory = templates_.Find(templateName);
+  if (!factory) {
+    LogError("No template named \"" + std::string(templateName) + "\"");
+    return nullptr;
+  }
+  SuspendAwake();
+  GameObject* root = nullptr;
+  try {
+    root = &(*factory)(*this);
+  } catch (const std::exception& e) {
+    LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
+  }
+  if (root && parent) root->transform().SetParent(parent, false);
+  ResumeAwake();
+  return root;
+}
+
+void World::LoadScene(std::string_view name) {
+  const SceneInfo* scene = scenes_.Find(name);
+  if (!scene) {
+    LogError("No scene named \"" + std::string(name) + "\" in the build");
+    return;
+  }
+  pendingScene_ = scene;
+}
+
+void World::LoadScene(int buildIndex) {
+  const SceneInfo* scene = scenes_.Find(buildIndex);
+  if (!scene) {
+    LogError("No scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  pendingScene_ = scene;
+}
+
+void World::LoadSceneNow(std::string_view name) {
+  LoadScene(name);
+  PerformSceneLoad();
+}
+
+void World::PerformSceneLoad() {
+  const SceneInfo* scene = pendingScene_;
+  pendingScene_ = nullptr;
+  if (!scene) return;
+  for (auto& s : systems_) s->SceneUnloading();
+  std::vector<GameObject*> doomed;
+  for (auto& o : objects_)
+    if (o && !o->transform().parent() && !o->dontDestroyOnLoad_) doomed.push_back(o.get());
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    if (Object::IsAlive(*it)) DestroyNow(**it);
+  ProcessDestroyQueue();
+  Compact();
+  BuildScene(*scene);
+}
+
+void World::BuildScene(const SceneInfo& scene) {
+  activeScene_ = {scene.name, scene.buildIndex, nullptr};
+  ++sceneLoads_;
+  SuspendAwake();
+  try {
+    if (scene.build) scene.build(*this);
+  } catch (const std::exception& e) {
+    LogError("Building scene \"" + scene.name + "\" failed: " + e.what());
+  }
+  ResumeAwake();
+}
+
+// ---- frame ----
+
+void World::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(work));
+}
+
+void World::AdvanceClock() {
+  float realDelta;
+  if (time_.manualClock || nextRealDelta_ <= 0) {
+    int rate = time_.targetFrameRate > 0 ? time_.targetFrameRate : 60;
+    realDelta = 1.0f / static_cast<float>(rate);
+  } else {
+    realDelta = nextRealDelta_;
+  }
+  nextRealDelta_ = 0;
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = realDelta;
+  time_.unscaledTime += realDelta;
+  time_.deltaTime = std::min(realDelta, time_.maximumDeltaTime) * time_.timeScale;
+  time_.time += time_.deltaTime;
+}
+
+template <class Hook>
+void World::ForEachRunning(Hook hook) {
+  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) hook(*c);
+  }
+}
+
+void World::RunStarts() {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (!c || c->started_ || !c->awoken_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
+    c->started_ = true;
+    Guarded(*c, "Start", [&] { c->Start(); });
+  }
+}
+
+void World::RunFixedSteps() {
+  if (time_.timeScale <= 0) return;
+  fixedAccumulator_ += time_.deltaTime;
+  const double step = time_.fixedDeltaTime;
+  // The scaled frame time is at most maximumDeltaTime, so this loop is bounded.
+  while (fixedAccumulator_ + 1e-7 >= step) {
+    fixedAccumulator_ -= step;
+    time_.fixedTime += step;
+    time_.inFixedStep = true;
+    ForEachRunning([](Component& c) { Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
+    for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
+    sequences_.ResumeAfterFixedStep();
+    for (auto& s : systems_) s->AfterFixedStep();
+    time_.inFixedStep = false;
+  }
+}
+
+void World::Step() {
+  World* saved = gCurrent;
+  gCurrent = this;
+  AdvanceClock();
+
+  // 1. input, OS events, completions from other threads
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    postedRunning_.swap(posted_);
+  }
+  for (auto& work : postedRunning_) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      LogError(std::string("A completion failed: ") + e.what());
+    }
+  }
+  postedRunning_.clear();
+  for (auto& s : systems_) s->BeginFrame();
+
+  // 2. Start before anyone's first step
+  RunStarts();
+  // 3. fixed steps
+  RunFixedSteps();
+  // 4. Update, then sequences, delays and tweens
+  ForEachRunning([](Component& c) { Guarded(c, "Update", [&] { c.Update(); }); });
+  sequences_.ResumeAfterUpdate();
+  delays_.Run();
+  for (auto& s : systems_) s->AfterUpdate(time_.deltaTime, time_.unscaledDeltaTime);
+  // 5. LateUpdate, drawing, end of frame, destruction, scene load
+  ForEachRunning([](Component& c) { Guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+  for (auto& s : systems_) s->Render();
+  sequences_.ResumeAtEndOfFrame();
+  ProcessDestroyQueue();
+  Compact();
+  for (auto& s : systems_) s->EndFrame();
+  PerformSceneLoad();
+  gCurrent = saved ? saved : this;
+}
+
+void World::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::StepSeconds(float realSeconds) {
+  int rate = time_.targetFrameRate > 0 ? time_.targetFrameRate : 60;
+  int frames = static_cast<int>(realSeconds * static_cast<float>(rate) + 0.5f);
+  StepFrames(frames);
+}
+
+void World::SetApplicationFocus(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      Guarded(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+  }
+}
+
+void World::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      Guarded(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+  }
+}
+
+void Destroy(Object* object) { World::Current().Destroy(object); }
+void DontDestroyOnLoad(GameObject& object) { World::Current().DontDestroyOnLoad(object); }
+GameObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+  return World::Current().Instantiate(templateName, position, rotation, parent);
+}
+
+}  // namespace engine

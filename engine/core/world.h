@@ -1,0 +1,207 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scenes.h"
+#include "engine/core/system.h"
+#include "engine/core/templates.h"
+#include "engine/time/delay.h"
+#include "engine/time/sequence_scheduler.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+struct WorldConfig {
+  bool manualClock = true;
+  int targetFrameRate = 60;
+};
+
+// The running game: every object, the clock, the frame order and the scene in play.
+// Exactly one world is current at a time; tests make their own.
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static bool HasCurrent();
+  // True when the component lives and its object is active in the hierarchy (empty id: no owner).
+  static bool OwnerIsActive(ObjectId owner);
+
+  // objects
+  GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+  // Deferred to the end of the frame: OnDisable, OnDestroy, children first.
+  void Destroy(Object* object);
+  void DestroyImmediate(Object* object);
+  void DontDestroyOnLoad(GameObject& object);
+  GameObject* Find(std::string_view name) const;  // active objects only
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  size_t ObjectCount() const { return liveObjects_; }
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (const auto& o : objects_)
+      if (o) f(*o);
+  }
+
+  // Objects built while suspended wake together when the outermost build ends.
+  void SuspendAwake() { ++awakeSuspended_; }
+  void ResumeAwake();
+  bool AwakeSuspended() const { return awakeSuspended_ > 0; }
+
+  // frame
+  void Step();
+  void StepFrames(int frames);
+  void StepSeconds(float realSeconds);
+  // For the windowed game: the real time the next frame advances by.
+  void SetNextFrameRealDelta(float seconds) { nextRealDelta_ = seconds; }
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  SequenceScheduler& sequences() { return sequences_; }
+  DelayScheduler& delays() { return delays_; }
+  // Work handed over from other threads, run at the start of the next frame.
+  void Post(std::function<void()> work);
+
+  // systems
+  template <class T, class... Args>
+  T& AddSystem(Args&&... args);
+  template <class T>
+  T* GetSystem() const;
+
+  // scenes and templates
+  Scenes& scenes() { return scenes_; }
+  Templates& templates() { return templates_; }
+  // Runs the template's factory; the new object wakes once it stands at its place.
+  GameObject* Instantiate(std::string_view templateName, Vec3 position = {}, Quat rotation = {},
+                          Transform* parent = nullptr);
+  GameObject* Instantiate(std::string_view templateName, Transform* parent);
+  // Loads at the end of this frame: everything not kept is destroyed, then the scene is built.
+  void LoadScene(std::string_view name);
+  void LoadScene(int buildIndex);
+  void LoadSceneNow(std::string_view name);
+  const std::string& activeSceneName() const { return activeScene_.name; }
+  int activeSceneIndex() const { return activeScene_.buildIndex; }
+  int sceneLoadCount() const { return sceneLoads_; }
+
+  // application
+  void SetApplicationFocus(bool focused);
+  bool applicationFocused() const { return focused_; }
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  void Register(std::unique_ptr<GameObject> object);
+  void AttachComponent(GameObject& owner, Component& component);
+  void WakeHierarchy(GameObject& root);
+  void WakeComponent(Component& c);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void ProcessDestroyQueue();
+  void Compact();
+  void PerformSceneLoad();
+  void BuildScene(const SceneInfo& scene);
+  void AdvanceClock();
+  void RunStarts();
+  void RunFixedSteps();
+  template <class Hook>
+  void ForEachRunning(Hook hook);
+
+  WorldConfig config_;
+  TimeState time_;
+  SequenceScheduler sequences_;
+  DelayScheduler delays_;
+  Scenes scenes_;
+  Templates templates_;
+  std::vector<std::unique_ptr<System>> systems_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
+  std::vector<Component*> behaviours_;                // every component but transforms; null once destroyed
+  std::vector<ObjectId> destroyQueue_;
+  size_t liveObjects_ = 0;
+  bool needsCompact_ = false;
+  int awakeSuspended_ = 0;
+  std::vector<ObjectId> pendingWake_;
+
+  SceneInfo activeScene_{"", -1, nullptr};
+  const SceneInfo* pendingScene_ = nullptr;
+  int sceneLoads_ = 0;
+  double fixedAccumulator_ = 0;
+  float nextRealDelta_ = 0;
+  bool focused_ = true;
+  bool quitRequested_ = false;
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> postedRunning_;
+
+  World* previous_ = nullptr;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (const auto& o : objects_) {
+    if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
+    if (auto* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (const auto& o : objects_) {
+    if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (const auto& c : o->components())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T, class... Args>
+T& World::AddSystem(Args&&... args) {
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *owned;
+  systems_.push_back(std::move(owned));
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](const auto& a, const auto& b) { return a->Priority() < b->Priority(); });
+  return ref;
+}
+
+template <class T>
+T* World::GetSystem() const {
+  for (const auto& s : systems_)
+    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+  return nullptr;
+}
+
+// Shorthands on the current world, in the words game code uses.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return World::Current().FindObjectsOfType<T>(includeInactive);
+}
+void Destroy(Object* object);
+void DontDestroyOnLoad(GameObject& object);
+GameObject* Instantiate(std::string_view templateName, Vec3 position = {}, Quat rotation = {},
+                        Transform* parent = nullptr);
+
+}  // namespace engine
