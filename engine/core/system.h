@@ -10,7 +10,8 @@ class System {
   virtual int Priority() const { return 0; }
   // Step 1: input and OS events.
   virtual void BeginFrame() {}
-  // Step 3, once per fixed step, after FixedUpdate: fixed-step tweens, then the physics step.
+  // Step 3, once per fixed step, after FixedUpdate and fixed-step sequences: fixed-step tweens
+  // (low priority), then the physics step.
   virtual void FixedStep(float /*fixedDeltaTime*/) {}
   // Step 3, after the physics step: contact callbacks.
   virtual void AfterFixedStep() {}

@@ -373,8 +373,8 @@ void World::RunFixedSteps() {
     time_.fixedTime += step;
     time_.inFixedStep = true;
     ForEachRunning([](Component& c) { Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
-    for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
     sequences_.ResumeAfterFixedStep();
+    for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
     for (auto& s : systems_) s->AfterFixedStep();
     time_.inFixedStep = false;
   }
