@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 
@@ -20,5 +21,16 @@ void Component::SetEnabled(bool value) {
   if (value) w.EnableComponent(*this);
   else w.DisableComponent(*this);
 }
+
+SequenceHandle Component::StartSequence(Sequence sequence) {
+  if (!gameObject_->activeInHierarchy()) {
+    LogError("Sequence couldn't be started because the game object '" + name() + "' is inactive");
+    return {};
+  }
+  return gameObject_->world().sequences().Start(std::move(sequence), Id());
+}
+
+void Component::StopSequence(SequenceHandle handle) { gameObject_->world().sequences().Stop(handle); }
+void Component::StopAllSequences() { gameObject_->world().sequences().StopAllOwnedBy(Id()); }
 
 }  // namespace engine

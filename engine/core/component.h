@@ -4,6 +4,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/time/sequence.h"
 
 namespace engine {
 
@@ -30,6 +31,12 @@ class Component : public Object {
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
+
+  // Sequences run on this component and stop when its object is deactivated or destroyed.
+  // Starting one on an inactive object is refused with a log line.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopSequence(SequenceHandle handle);
+  void StopAllSequences();
 
   // Lifecycle hooks.
   virtual void Awake() {}

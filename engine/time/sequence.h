@@ -20,7 +20,9 @@ struct SequenceHandle {
 };
 
 // A timed sequence written as a C++20 coroutine. It does nothing until started on a component
-// (Component::StartSequence) or awaited from another sequence, where it runs as a child.
+// (StartSequence) or awaited from another sequence, where it runs as a child.
+// A lambda's captures live in the lambda object, not in the coroutine frame: write sequences as
+// member functions or pass what they need as parameters, unless the lambda outlives the sequence.
 class Sequence {
  public:
   struct promise_type;
