@@ -321,6 +321,7 @@ void World::BuildScene(const SceneInfo& scene) {
     LogError("Building scene \"" + scene.name + "\" failed: " + e.what());
   }
   ResumeAwake();
+  trace_.Emit("scene_loaded", {{"scene", scene.name}, {"index", scene.buildIndex}});
 }
 
 // ---- frame ----

@@ -11,6 +11,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/system.h"
 #include "engine/core/templates.h"
+#include "engine/diagnostics/trace.h"
 #include "engine/time/delay.h"
 #include "engine/time/sequence_scheduler.h"
 #include "engine/time/time.h"
@@ -93,6 +94,8 @@ class World {
   int activeSceneIndex() const { return activeScene_.buildIndex; }
   int sceneLoadCount() const { return sceneLoads_; }
 
+  TraceLog& trace() { return trace_; }
+
   // application
   void SetApplicationFocus(bool focused);
   bool applicationFocused() const { return focused_; }
@@ -124,6 +127,7 @@ class World {
 
   WorldConfig config_;
   TimeState time_;
+  TraceLog trace_{time_};
   SequenceScheduler sequences_;
   DelayScheduler delays_;
   Scenes scenes_;
