@@ -1,0 +1,114 @@
+#include "app/lib/options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: trapfall [options]\n"
+         "       trapfall prefs [--data-dir DIR]   print every stored preference as JSON\n"
+         "\n"
+         "options:\n"
+         "  --headless          run without a window (also the default without a display)\n"
+         "  --bot               let the built-in player play\n"
+         "  --levels N          stop after N won levels\n"
+         "  --frames N          run N frames, then quit\n"
+         "  --seconds S         run S seconds of game frames, then quit\n"
+         "  --seed S            seed of the run's random numbers (default 1)\n"
+         "  --device D          phone | tall | tablet | WxH@DPI (default phone)\n"
+         "  --data-dir DIR      where preferences and saves live\n"
+         "  --lang L            language code, overrides the system language\n"
+         "  --trace FILE        write one JSON line per game event\n"
+         "  --screenshot DIR    write PNG screenshots (windowed only)\n"
+         "  --screenshot-every N  frames between screenshots (default 30)\n"
+         "  --scene NAME        start in another scene (for example ragdoll-demo)\n"
+         "  --verbose           echo the engine log to the console\n"
+         "  --help              this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  size_t i = 0;
+  if (!args.empty() && args[0] == "prefs") {
+    o.command = Options::Command::Prefs;
+    i = 1;
+  }
+  auto value = [&](const std::string& flag, std::string& out) -> bool {
+    if (i + 1 >= args.size()) return false;
+    out = args[++i];
+    (void)flag;
+    return true;
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    auto fail = [&](const std::string& why) { return ParseResult{std::nullopt, why}; };
+    bool prefsOnly = o.command == Options::Command::Prefs;
+    if (a == "--help" || a == "-h") {
+      o.command = Options::Command::Help;
+    } else if (a == "--data-dir") {
+      if (!value(a, v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (prefsOnly) {
+      return fail("unknown option for prefs: " + a);
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--frames") {
+      int n = 0;
+      if (!value(a, v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a count of at least 0");
+      o.frames = n;
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!value(a, v) || !ParseNumber(v, s) || !(s >= 0) || s > 1e7) return fail("--seconds needs a number of seconds");
+      o.seconds = s;
+    } else if (a == "--levels") {
+      int n = 0;
+      if (!value(a, v) || !ParseNumber(v, n) || n < 1) return fail("--levels needs a count of at least 1");
+      o.levels = n;
+    } else if (a == "--seed") {
+      uint32_t s = 0;
+      if (!value(a, v) || !ParseNumber(v, s)) return fail("--seed needs a whole number");
+      o.seed = s;
+      o.seedGiven = true;
+    } else if (a == "--device") {
+      if (!value(a, v)) return fail("--device needs phone, tall, tablet or WxH@DPI");
+      o.device = v;
+    } else if (a == "--lang") {
+      if (!value(a, v) || v.empty()) return fail("--lang needs a language code");
+      o.lang = v;
+    } else if (a == "--trace") {
+      if (!value(a, v) || v.empty()) return fail("--trace needs a file");
+      o.trace = v;
+    } else if (a == "--screenshot") {
+      if (!value(a, v) || v.empty()) return fail("--screenshot needs a folder");
+      o.screenshotDir = v;
+    } else if (a == "--screenshot-every") {
+      int n = 0;
+      if (!value(a, v) || !ParseNumber(v, n) || n < 1) return fail("--screenshot-every needs a count of at least 1");
+      o.screenshotEvery = n;
+    } else if (a == "--scene") {
+      if (!value(a, v) || v.empty()) return fail("--scene needs a scene name");
+      o.scene = v;
+    } else {
+      return fail("unknown option: " + a);
+    }
+  }
+  return {o, ""};
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the player or a script asked for on the command line.
+struct Options {
+  enum class Command { Play, Prefs, Help };
+  Command command = Command::Play;
+  bool headless = false;
+  bool bot = false;
+  std::optional<int> frames;
+  std::optional<double> seconds;
+  std::optional<int> levels;
+  uint32_t seed = 1;
+  bool seedGiven = false;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> device;
+  std::optional<std::string> lang;
+  std::optional<std::string> trace;
+  std::optional<std::string> screenshotDir;
+  int screenshotEvery = 30;
+  std::optional<std::string> scene;
+  bool verbose = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;  // set when options is empty
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+const char* Usage();
+
+}  // namespace app
