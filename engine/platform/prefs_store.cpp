@@ -138,6 +138,9 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         return OpenResult::Unopenable;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Until the file is known to be sound, closing must not fold its journal into it or delete
+    // the journal: both are kept as found if the file is moved aside.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another process committing holds the lock for a moment only.
     sqlite3_busy_timeout(db_, 250);
 
@@ -154,6 +157,8 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         if (rc != SQLITE_ROW) return classify(rc);
         std::string verdict = ColumnText(check.get(), 0);
         if (verdict != "ok") {
+            for (char& c : verdict) c = c == '\n' ? ' ' : c;
+            if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
             reason = "integrity check failed: " + verdict;
             return OpenResult::Corrupt;
         }
@@ -242,6 +247,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         reason = ErrorText();
         return OpenResult::Failed;
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenResult::Ok;
 }
 

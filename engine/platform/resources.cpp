@@ -226,8 +226,8 @@ Asset* Resources::ReadTextFile(const std::string& key, const std::filesystem::pa
 
 void Resources::ReportWrongType(std::string_view path, const Asset& asset, const std::string& wanted) const {
     std::string actual = types_.NameOf(std::type_index(typeid(asset)));
-    LogError("resources: " + Quote(path) + " is " + (actual.empty() ? "an asset" : "a " + actual) + ", not " +
-             (wanted.empty() ? "of the requested type" : "a " + wanted));
+    LogError("resources: " + Quote(path) + " is " + (actual.empty() ? "an asset" : "of type " + Quote(actual)) +
+             ", not " + (wanted.empty() ? "of the requested type" : Quote(wanted)));
 }
 
 }  // namespace engine
