@@ -37,7 +37,7 @@ std::string_view CanonicalCode(std::string_view code) {
     return code;
 }
 
-void ReadAll(int fd, void* data, std::size_t size, ssize_t& got) {
+void ReadRetrying(int fd, void* data, std::size_t size, ssize_t& got) {
     do {
         got = ::read(fd, data, size);
     } while (got < 0 && errno == EINTR);
@@ -132,7 +132,7 @@ bool Application::Launch(const std::string& url) {
     }
     int error = 0;
     ssize_t got = 0;
-    ReadAll(report[0], &error, sizeof error, got);
+    ReadRetrying(report[0], &error, sizeof error, got);
     ::close(report[0]);
     if (got == static_cast<ssize_t>(sizeof error)) {
         LogError("app: cannot start \"" + opener_.front() + "\" to open the address: " + std::strerror(error));

@@ -41,6 +41,7 @@ public:
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     // lifetime
+    // Loads the file's entries, replacing whatever the store held (open it before any use).
     // True when the store is backed by the file (possibly a fresh one after moving a bad one
     // aside); false when it could only start in memory.
     bool Open(const std::filesystem::path& dbFile);

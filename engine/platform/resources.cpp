@@ -103,6 +103,9 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view relativ
 }
 
 Asset* Resources::LoadJson(std::string_view path) {
+    // Cache keys are valid normal paths, so a path spelled exactly like one needs no checking.
+    std::string exact = std::string(path) + ".json";
+    if (auto it = cache_.find(exact); it != cache_.end()) return it->second.get();
     std::optional<std::filesystem::path> relative = Resolve(path, false);
     if (!relative) return nullptr;
     std::string key = relative->generic_string() + ".json";

@@ -177,6 +177,8 @@ struct BadFile {
     void (*make)(const std::filesystem::path&);
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
+
 void MakeGarbage(const std::filesystem::path& file) {
     WriteBytes(file, std::string("this is not a database\x01\x02\xff", 25) + std::string(5000, 'x'));
 }
