@@ -90,6 +90,11 @@ bool PrefsStore::Open(const std::filesystem::path& dbFile) {
     deleteAllPending_ = false;
     commitFailing_ = false;
     file_ = dbFile;
+    if (file_.empty()) {
+        // SQLite would quietly open a throw-away temporary database for an empty name.
+        LogError("prefs: no preferences file given; preferences are kept in memory only");
+        return false;
+    }
 
     std::string reason;
     OpenResult result = TryOpen(reason);

@@ -257,6 +257,10 @@ TEST_F(PrefsStoreTest, UncreatableFileFallsBackToMemoryOnly) {
     EXPECT_EQ(store.GetInt("Money"), 5);
     EXPECT_FALSE(store.Commit());
     EXPECT_EQ(ReadBytes(dir / "not-a-folder"), "x");
+
+    log.Clear();
+    EXPECT_FALSE(store.Open(""));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "memory only"));
 }
 
 // A store held exclusively by another process is sound: it must not be moved aside.
