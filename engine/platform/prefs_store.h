@@ -1,0 +1,98 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum class PrefType { Int = 0, Float = 1, String = 2 };
+
+std::string_view PrefTypeName(PrefType type);  // "int", "float", "string"
+
+// Index order matches PrefType.
+using PrefValue = std::variant<int, float, std::string>;
+
+struct PrefEntry {
+    std::string key;
+    PrefValue value;
+
+    PrefType Type() const { return static_cast<PrefType>(value.index()); }
+};
+
+// The player's preferences: typed int, float and text entries, read from an in-memory copy and
+// written to a SQLite file. Writes are visible at once; Commit() stores everything written since
+// the last commit in one transaction (the World calls it at the end of every frame).
+// A file that is not a sound store is moved aside to "<file>.corrupt-N" and replaced by a fresh one.
+class PrefsStore {
+public:
+    PrefsStore() = default;
+    ~PrefsStore();  // commits
+
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // lifetime
+    // Loads the file's entries, replacing whatever the store held (open it before any use).
+    // True when the store is backed by the file (possibly a fresh one after moving a bad one
+    // aside); false when it could only start in memory.
+    bool Open(const std::filesystem::path& dbFile);
+    // Stores pending writes. True when every write so far is on disk; false in memory-only mode
+    // or when the transaction failed (the writes stay pending and are tried again next time).
+    bool Commit();
+    bool IsPersistent() const { return db_ != nullptr; }
+    bool HasPendingWrites() const { return deleteAllPending_ || !pending_.empty(); }
+    const std::filesystem::path& File() const { return file_; }
+
+    // typed entries; reading a key stored with another type gives the default
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    // Writing a key with another type replaces it.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    std::optional<PrefType> TypeOf(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Every key with its type and value, sorted by key.
+    std::vector<PrefEntry> Entries() const;
+
+private:
+    enum class OpenResult { Ok, Corrupt, Unopenable, Failed };
+
+    void Set(std::string_view key, PrefValue value);
+    OpenResult TryOpen(std::string& reason);
+    bool MoveAside(std::string& movedTo);
+    bool PrepareStatements();
+    void Close();
+    bool Exec(const char* sql);
+    std::string ErrorText() const;
+
+    std::filesystem::path file_;
+    std::map<std::string, PrefValue, std::less<>> values_;
+    // Writes since the last commit: a value to store, or none for a deleted key.
+    std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
+    // DeleteAll() since the last commit: the table is emptied before the pending writes.
+    bool deleteAllPending_ = false;
+    // Keeps a failing disk from logging every frame.
+    bool commitFailing_ = false;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+#include "engine/platform/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform_test_util.h"
+
+namespace engine {
+namespace {
+
+using test::EnvOverride;
+using test::LogCapture;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    // Names in the folder other than the given ones (temporary files left behind, for instance).
+    std::vector<std::string> Listing(const std::filesystem::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs `body` in a child process and returns its exit code (so process limits and user
+    // changes stay in the child).
+    template <class Body>
+    int InChild(Body body) {
+        pid_t child = fork();
+        if (child == 0) _exit(body());
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempDir dir;
+    LogCapture log;
+    DataFolder folder{dir.path()};
+};
+
+TEST_F(DataFolderTest, ResolveTakesTheFirstGivenLocationAndCreatesIt) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> cli, dataDir, xdg, home;
+        std::string expected;  // relative to the temp folder
+    };
+    const std::string root = dir.path().string();
+    const std::vector<Case> cases{
+        {"cli wins", root + "/cli", root + "/env", root + "/xdg", root + "/home", "cli"},
+        {"env", std::nullopt, root + "/env", root + "/xdg", root + "/home", "env"},
+        {"empty env skipped", std::nullopt, "", root + "/xdg", root + "/home", "xdg/trapfall"},
+        {"xdg", std::nullopt, std::nullopt, root + "/xdg", root + "/home", "xdg/trapfall"},
+        {"relative xdg ignored", std::nullopt, std::nullopt, "relative/xdg", root + "/home",
+         "home/.local/share/trapfall"},
+        {"home", std::nullopt, std::nullopt, std::nullopt, root + "/home", "home/.local/share/trapfall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvOverride dataDir("TRAPFALL_DATA_DIR", c.dataDir), xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+        std::optional<std::filesystem::path> cli;
+        if (c.cli) cli = *c.cli;
+        std::filesystem::path resolved = DataFolder::Resolve(cli);
+        EXPECT_EQ(resolved, dir.path() / c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(resolved));
+    }
+}
+
+TEST_F(DataFolderTest, WritesReadsCopiesAndDeletesWholeFiles) {
+    const std::string binary("\0\x01{\"name\":[]}\xff", 15);
+    EXPECT_FALSE(folder.Exists("GameData.json"));
+    EXPECT_EQ(folder.ReadFile("GameData.json"), std::nullopt);
+
+    ASSERT_TRUE(folder.WriteFileAtomic("GameData.json", "old"));
+    ASSERT_TRUE(folder.WriteFileAtomic("GameData.json", binary));
+    EXPECT_TRUE(folder.Exists("GameData.json"));
+    EXPECT_EQ(folder.ReadFile("GameData.json"), binary);
+    ASSERT_TRUE(folder.WriteFileAtomic("analytics/level.jsonl", "{}\n"));
+    EXPECT_EQ(ReadBytes(dir / "analytics" / "level.jsonl"), "{}\n");
+    ASSERT_TRUE(folder.WriteFileAtomic("empty.json", ""));
+    EXPECT_EQ(folder.ReadFile("empty.json"), "");
+
+    ASSERT_TRUE(folder.CopyFile("GameData.json", "backup/GameData.json"));
+    EXPECT_EQ(folder.ReadFile("backup/GameData.json"), binary);
+
+    EXPECT_TRUE(folder.Delete("GameData.json"));
+    EXPECT_FALSE(folder.Exists("GameData.json"));
+    EXPECT_TRUE(folder.Delete("GameData.json"));  // already gone
+    EXPECT_FALSE(folder.Delete("analytics"));     // a folder is not a file
+    EXPECT_TRUE(log.Has(LogLevel::Error, "it is a folder"));
+
+    EXPECT_FALSE(folder.CopyFile("missing.json", "copy.json"));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "no such file"));
+    EXPECT_FALSE(folder.Exists("copy.json"));
+
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"analytics", "backup", "empty.json"}));
+}
+
+TEST_F(DataFolderTest, NamesThatLeaveTheFolderAreRefused) {
+    WriteBytes(dir / "inside.json", "kept");
+    for (const char* name : {"", "/etc/passwd", "../escape.json", "a/../../escape.json", "sub/..", ".", "sub/"}) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        EXPECT_FALSE(folder.WriteFileAtomic(name, "x"));
+        EXPECT_TRUE(log.Has(LogLevel::Error, "refused"));
+        EXPECT_EQ(folder.ReadFile(name), std::nullopt);
+        EXPECT_FALSE(folder.Exists(name));
+        EXPECT_FALSE(folder.Delete(name));
+        EXPECT_FALSE(folder.CopyFile("inside.json", name));
+    }
+    EXPECT_FALSE(folder.WriteFileAtomic(std::string_view("a\0b", 3), "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.json"));
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"inside.json"});
+}
+
+TEST_F(DataFolderTest, FailedWriteKeepsTheOldContent) {
+    ASSERT_TRUE(folder.WriteFileAtomic("save.json", "old"));
+
+    // The file-size limit makes the write fail halfway, for any user.
+    int code = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = folder.WriteFileAtomic("save.json", std::string(100000, 'n'));
+        return !written && log.Has(LogLevel::Error, "previous content is kept") ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(dir / "save.json"), "old");
+
+    // A folder in the way of the target.
+    std::filesystem::create_directories(dir / "busy.json" / "inner");
+    EXPECT_FALSE(folder.WriteFileAtomic("busy.json", "new"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "busy.json" / "inner"));
+
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"busy.json", "save.json"}));
+}
+
+TEST_F(DataFolderTest, ReadOnlyFolderKeepsTheOldContent) {
+    ASSERT_TRUE(folder.WriteFileAtomic("save.json", "old"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    int code = InChild([&] {
+        // Permissions do not bind the super-user: write as an ordinary user.
+        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) return 2;
+        return folder.WriteFileAtomic("save.json", "new") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(dir / "save.json"), "old");
+}
+
+// A reader never sees a mix of two versions while a writer keeps replacing the file.
+TEST_F(DataFolderTest, ReaderSeesTheOldOrTheNewContentNeverAMix) {
+    const std::string a(200000, 'a'), b(150000, 'b');
+    ASSERT_TRUE(folder.WriteFileAtomic("save.json", a));
+    pid_t writer = fork();
+    if (writer == 0) {
+        for (int i = 0; i < 60; ++i) {
+            if (!folder.WriteFileAtomic("save.json", i % 2 ? a : b)) _exit(1);
+        }
+        _exit(0);
+    }
+    int reads = 0, mixed = 0;
+    int status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        std::optional<std::string> content = folder.ReadFile("save.json");
+        ++reads;
+        if (!content || (*content != a && *content != b)) ++mixed;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(mixed, 0);
+}
+
+}  // namespace
+}  // namespace engine
