@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/platform/log.h"
 
@@ -25,11 +28,42 @@ void Guarded(Component& c, const char* hook, F&& f) {
 
 }  // namespace
 
-World::World(WorldConfig config) : config_(config), sequences_(time_), delays_(time_) {
-  time_.manualClock = config.manualClock;
-  time_.targetFrameRate = config.targetFrameRate;
+std::filesystem::path DefaultResourcesDir() {
+  if (const char* env = std::getenv("TRAPFALL_RESOURCES"); env && *env) return env;
+  return TRAPFALL_RESOURCES_DIR;
+}
+
+World::World(WorldConfig config)
+    : config_(std::move(config)),
+      log_(config_.echoLog),
+      random_(config_.seed),
+      guids_(config_.seed ^ 0x9E3779B9u),
+      screen_(config_.screen),
+      sequences_(time_),
+      delays_(time_) {
   previous_ = gCurrent;
   gCurrent = this;
+  previousLog_ = &LogSink::Current();
+  LogSink::SetCurrent(&log_);
+  time_.manualClock = config_.manualClock;
+  time_.targetFrameRate = config_.targetFrameRate;
+
+  resources_ = std::make_unique<Resources>(
+      config_.resourcesDir.empty() ? DefaultResourcesDir() : config_.resourcesDir, assetTypes_);
+  std::filesystem::path data = config_.dataDir;
+  if (data.empty()) {
+    static int counter = 0;
+    std::error_code ec;
+    data = std::filesystem::temp_directory_path(ec) /
+           ("trapfall-world-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    temporaryDataDir_ = data;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) LogError("Cannot create the data folder " + data.string() + ": " + ec.message());
+  dataFolder_ = std::make_unique<DataFolder>(data);
+  prefs_.Open(data / "prefs.sqlite");
+  application_.SetLanguageOverride(config_.language);
 }
 
 World::~World() {
@@ -43,6 +77,12 @@ World::~World() {
   delays_.Clear();
   sequences_.StopAll();
   systems_.clear();
+  prefs_.Commit();
+  if (!temporaryDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryDataDir_, ec);
+  }
+  LogSink::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
   gCurrent = saved == this ? previous_ : saved;
 }
 
@@ -417,6 +457,7 @@ void World::Step() {
   ProcessDestroyQueue();
   Compact();
   for (auto& s : systems_) s->EndFrame();
+  prefs_.Commit();  // a killed process loses at most this frame
   PerformSceneLoad();
   gCurrent = saved ? saved : this;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,13 @@
 #include "engine/core/system.h"
 #include "engine/core/templates.h"
 #include "engine/diagnostics/trace.h"
+#include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/log.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/platform/random.h"
+#include "engine/platform/resources.h"
+#include "engine/platform/screen.h"
 #include "engine/time/delay.h"
 #include "engine/time/sequence_scheduler.h"
 #include "engine/time/time.h"
@@ -21,7 +30,18 @@ namespace engine {
 struct WorldConfig {
   bool manualClock = true;
   int targetFrameRate = 60;
+  uint32_t seed = 1;
+  // Preferences and saves; empty: a fresh temporary folder removed with the world (tests).
+  std::filesystem::path dataDir;
+  // Designer data; empty: the game's own resources folder.
+  std::filesystem::path resourcesDir;
+  ScreenProfile screen = ScreenProfile::Phone();
+  std::optional<std::string> language;
+  bool echoLog = false;
 };
+
+// The folder the game's designer data ships in ($TRAPFALL_RESOURCES overrides it).
+std::filesystem::path DefaultResourcesDir();
 
 // The running game: every object, the clock, the frame order and the scene in play.
 // Exactly one world is current at a time; tests make their own.
@@ -96,6 +116,18 @@ class World {
 
   TraceLog& trace() { return trace_; }
 
+  // platform
+  LogSink& log() { return log_; }
+  AssetTypes& assetTypes() { return assetTypes_; }
+  Resources& resources() { return *resources_; }
+  DataFolder& dataFolder() { return *dataFolder_; }
+  PrefsStore& prefs() { return prefs_; }
+  Random& random() { return random_; }
+  GuidSource& guids() { return guids_; }
+  Application& application() { return application_; }
+  ScreenProfile& screen() { return screen_; }
+  uint32_t seed() const { return config_.seed; }
+
   // application
   void SetApplicationFocus(bool focused);
   bool applicationFocused() const { return focused_; }
@@ -126,6 +158,17 @@ class World {
   void ForEachRunning(Hook hook);
 
   WorldConfig config_;
+  LogSink log_;
+  LogSink* previousLog_ = nullptr;
+  AssetTypes assetTypes_;
+  std::unique_ptr<Resources> resources_;
+  std::filesystem::path temporaryDataDir_;
+  std::unique_ptr<DataFolder> dataFolder_;
+  PrefsStore prefs_;
+  Random random_;
+  GuidSource guids_;
+  Application application_;
+  ScreenProfile screen_;
   TimeState time_;
   TraceLog trace_{time_};
   SequenceScheduler sequences_;

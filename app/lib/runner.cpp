@@ -1,0 +1,89 @@
+#include "app/lib/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "content/content.h"
+#include "engine/core/world.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/platform/screen.h"
+
+namespace app {
+namespace {
+
+bool DisplayAvailable() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+// A run without a window and without an end would never stop: give it one.
+constexpr double kDefaultHeadlessSeconds = 10.0;
+
+}  // namespace
+
+int RunGame(const Options& options) {
+  engine::WorldConfig config;
+  config.seed = options.seed;
+  config.dataDir = engine::DataFolder::Resolve(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
+                                                               : std::nullopt);
+  if (options.device) {
+    auto profile = engine::ScreenProfile::Parse(*options.device);
+    if (!profile) {
+      std::fprintf(stderr, "trapfall: unknown device \"%s\" (phone, tall, tablet or WxH@DPI)\n", options.device->c_str());
+      return 2;
+    }
+    config.screen = *profile;
+  }
+  config.language = options.lang;
+  config.echoLog = options.verbose;
+  bool headless = options.headless || !DisplayAvailable();
+  config.manualClock = true;
+
+  engine::World world(config);
+  // Warnings and errors always reach the console, even without --verbose.
+  world.log().SetEcho(options.verbose);
+  if (options.trace && !world.trace().Open(*options.trace)) {
+    std::fprintf(stderr, "trapfall: cannot write the trace file %s\n", options.trace->c_str());
+    return 1;
+  }
+  world.trace().SetConsoleEcho(headless);
+
+  content::Register(world);
+  std::string scene = options.scene.value_or("Main");
+  if (!world.scenes().Find(scene)) {
+    std::fprintf(stderr, "trapfall: no scene named \"%s\"\n", scene.c_str());
+    return 2;
+  }
+  world.LoadSceneNow(scene);
+
+  int64_t frameLimit = -1;
+  if (options.frames) frameLimit = *options.frames;
+  else if (options.seconds) frameLimit = static_cast<int64_t>(*options.seconds * world.time().targetFrameRate + 0.5);
+  else if (headless && !options.bot && !options.levels)
+    frameLimit = static_cast<int64_t>(kDefaultHeadlessSeconds * world.time().targetFrameRate);
+
+  while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) world.Step();
+
+  std::printf("trapfall: %lld frames, %.2f s of game time, scene %s\n",
+              static_cast<long long>(world.time().frameCount), world.time().time, world.activeSceneName().c_str());
+  return 0;
+}
+
+int PrintPrefs(const Options& options) {
+  std::filesystem::path dir =
+      engine::DataFolder::Resolve(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir) : std::nullopt);
+  engine::PrefsStore store;
+  store.Open(dir / "prefs.sqlite");
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& entry : store.Entries()) {
+    std::visit([&](const auto& v) { out[entry.key] = v; }, entry.value);
+  }
+  std::printf("%s\n", out.dump(2).c_str());
+  return 0;
+}
+
+}  // namespace app
