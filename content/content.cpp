@@ -2,10 +2,12 @@
 
 #include "content/scenes/main_scene.h"
 #include "engine/core/world.h"
+#include "framework/Scripts/FrameworkAssets.h"
 
 namespace content {
 
 void Register(engine::World& world) {
+  Tandrel::RegisterFrameworkAssets(world.assetTypes());
   RegisterMainScene(world);
 }
 

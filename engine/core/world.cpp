@@ -62,7 +62,8 @@ World::World(WorldConfig config)
   std::filesystem::create_directories(data, ec);
   if (ec) LogError("Cannot create the data folder " + data.string() + ": " + ec.message());
   dataFolder_ = std::make_unique<DataFolder>(data);
-  prefs_.Open(data / "prefs.sqlite");
+  // A throwaway world keeps its preferences in memory.
+  if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 }
 

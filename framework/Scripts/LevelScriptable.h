@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/component.h"
 #include "engine/core/templates.h"
 #include "engine/platform/resources.h"
 

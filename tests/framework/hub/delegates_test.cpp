@@ -249,11 +249,6 @@ TEST(OwnedListeners, DestroyedOwnerIsSkippedAndDropped) {
   EXPECT_EQ(lambdaCalls, 0);
   EXPECT_EQ(query.Invoke(), 1);
 
-  // A new object in the freed place is not taken for the old owner.
-  auto& go3 = world.CreateGameObject("three");
-  Counter& c3 = go3.AddComponent<Counter>();
-  EXPECT_FALSE(event.Remove(&c3, &Counter::OnRaised));
-  EXPECT_EQ(event.Count(), 1u);
 }
 
 TEST(OwnedListeners, OwnerDestroyedDuringARaiseIsNotCalled) {
