@@ -1,8 +1,6 @@
 #include "framework/Extensions/BezierCurveExt.h"
 
-#include <string_view>
-
-#include "engine/platform/log.h"
+#include "framework/Extensions/Log.h"
 
 namespace TandrelExtension {
 
@@ -10,10 +8,6 @@ using engine::Transform;
 using engine::Vec3;
 
 namespace {
-
-// Goes through Tandrel::Log::ErrorMessage(message) (red) once the logging facility is in; the
-// engine's debug log until then.
-void LogCurveError(std::string_view message) { engine::LogError(message); }
 
 Vec3 Linear(float t, Vec3 p0, Vec3 p1) { return (1 - t) * p0 + t * p1; }
 
@@ -65,7 +59,7 @@ void Fill(BSpline& spline, const CurvePoints& points) {
 
 void BezierCurveExt::SetLinearBezier(Transform& myTransform, float tValue, bool setLookAt, CurvePoints points) {
   if (points.size() < 2) {
-    LogCurveError("Linear points array cannot be less than 2");
+    Tandrel::Log::ErrorMessage("Linear points array cannot be less than 2");
     return;
   }
   myTransform.SetPosition(Linear(tValue, points.Position(0), points.Position(1)));
@@ -74,7 +68,7 @@ void BezierCurveExt::SetLinearBezier(Transform& myTransform, float tValue, bool 
 
 Vec3 BezierCurveExt::GetLinearBezierPoint(float tValue, CurvePoints points) {
   if (points.size() < 2) {
-    LogCurveError("Points array cannot be less than 2");
+    Tandrel::Log::ErrorMessage("Points array cannot be less than 2");
     return {};
   }
   return Linear(tValue, points.Position(0), points.Position(1));
@@ -84,7 +78,7 @@ Vec3 BezierCurveExt::GetLinearBezierPoint(float tValue, CurvePoints points) {
 
 void BezierCurveExt::SetQuadraticBezier(Transform& myTransform, float tValue, bool setLookAt, CurvePoints points) {
   if (points.size() < 3) {
-    LogCurveError("Quadratic points array cannot be less than 3");
+    Tandrel::Log::ErrorMessage("Quadratic points array cannot be less than 3");
     return;
   }
   Vec3 p0 = points.Position(0), p1 = points.Position(1), p2 = points.Position(2);
@@ -94,7 +88,7 @@ void BezierCurveExt::SetQuadraticBezier(Transform& myTransform, float tValue, bo
 
 Vec3 BezierCurveExt::GetQuadraticBezierPoint(float tValue, CurvePoints points) {
   if (points.size() < 3) {
-    LogCurveError("Points array cannot be less than 3");
+    Tandrel::Log::ErrorMessage("Points array cannot be less than 3");
     return {};
   }
   return Quadratic(tValue, points.Position(0), points.Position(1), points.Position(2));
@@ -115,7 +109,7 @@ void BezierCurveExt::SetQuadraticBezierDirection(Transform& myTransform, float t
 
 void BezierCurveExt::SetCubicBezier(Transform& myTransform, float tValue, bool setLookAt, CurvePoints points) {
   if (points.size() < 4) {
-    LogCurveError("Points array cannot be less than 4");
+    Tandrel::Log::ErrorMessage("Points array cannot be less than 4");
     return;
   }
   Vec3 p0 = points.Position(0), p1 = points.Position(1), p2 = points.Position(2), p3 = points.Position(3);
@@ -125,7 +119,7 @@ void BezierCurveExt::SetCubicBezier(Transform& myTransform, float tValue, bool s
 
 Vec3 BezierCurveExt::GetCubicBezierPoint(float tValue, CurvePoints points) {
   if (points.size() < 4) {
-    LogCurveError("Points array cannot be less than 4");
+    Tandrel::Log::ErrorMessage("Points array cannot be less than 4");
     return {};
   }
   return Cubic(tValue, points.Position(0), points.Position(1), points.Position(2), points.Position(3));

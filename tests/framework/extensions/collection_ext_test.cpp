@@ -39,6 +39,16 @@ TEST(IEnumerableExtRandomAt, ReseedsFromAFreshIdentifierBeforeEveryPick) {
   EXPECT_EQ(random.NextUInt(), expected.NextUInt());
 }
 
+TEST(IEnumerableExtRandomAt, DrawsFromTheWorldsGeneratorAndIdentifiers) {
+  engine::World world;
+  world.random().InitState(1);
+  world.guids().Seed(42);
+  engine::Random random(77);
+  engine::GuidSource guids(42);
+  const std::vector<int> items{1, 2, 3, 4, 5, 6, 7, 8};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(IEnumerableExt::RandomAt(items), IEnumerableExt::RandomAt(items, random, guids));
+}
+
 TEST(IEnumerableExtRandomAt, EmptyGivesNoneAndStillReseeds) {
   engine::Random random(5), untouched(5);
   engine::GuidSource guids(7);

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "framework/Extensions/BezierCurveExt.h"
+#include "framework/Extensions/Log.h"
 #include "framework/Extensions/MathExt.h"
 
 namespace TandrelExtension {
@@ -26,8 +27,8 @@ void ExpectNear(Vec3 actual, Vec3 expected, float eps = 1e-5f) {
 // A world with control-point objects and a captured log.
 class CurveTest : public ::testing::Test {
  protected:
-  CurveTest() { engine::LogSink::SetCurrent(&log); }
-  ~CurveTest() override { engine::LogSink::SetCurrent(nullptr); }
+  CurveTest() { Tandrel::Log::SetDevelopmentSink(true); }
+  ~CurveTest() override { Tandrel::Log::SetDevelopmentSink(false); }
 
   Transform* Point(Vec3 position, Transform* parent = nullptr) {
     Transform& t = world.CreateGameObject("point", parent).transform();
@@ -41,8 +42,8 @@ class CurveTest : public ::testing::Test {
   }
   Transform& Mover() { return world.CreateGameObject("mover").transform(); }
 
-  engine::LogSink log{false};
   engine::World world;
+  engine::LogSink& log = world.log();
   const Vec3 p0{0, 0, 0}, p1{1, 2, 0}, p2{3, 2, 1}, p3{4, 0, 2};
 };
 
@@ -121,7 +122,9 @@ TEST_F(CurveTest, TooFewPointsLogAndLeaveEverythingAlone) {
 
     Vec3 result = c.call(mover, pts);
     using Line = engine::LogSink::Line;
-    EXPECT_EQ(log.Captured(), (std::vector<Line>{{engine::LogLevel::Error, c.message}}));
+    // Red, through the framework log.
+    const std::string text = std::string("<color=red>") + c.message + "</color>";
+    EXPECT_EQ(log.Captured(), (std::vector<Line>{{engine::LogLevel::Error, text}}));
     EXPECT_EQ(mover.position(), start);
     EXPECT_EQ(mover.rotation(), rotation);
     if (std::string(c.operation).starts_with("Get")) {
