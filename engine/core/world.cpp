@@ -274,19 +274,23 @@ GameObject* World::Find(std::string_view name) const {
 
 // ---- templates and scenes ----
 
-GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+GameObject* World::RunFactory(std::string_view templateName) {
   const Templates::Factory* factory = templates_.Find(templateName);
   if (!factory) {
     LogError("No template named \"" + std::string(templateName) + "\"");
     return nullptr;
   }
-  SuspendAwake();
-  GameObject* root = nullptr;
   try {
-    root = &(*factory)(*this);
+    return &(*factory)(*this);
   } catch (const std::exception& e) {
     LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
+    return nullptr;
   }
+}
+
+GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+  SuspendAwake();
+  GameObject* root = RunFactory(templateName);
   if (root) {
     if (parent) root->transform().SetParent(parent, false);
     root->transform().SetPosition(position);
@@ -297,18 +301,8 @@ GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Qua
 }
 
 GameObject* World::Instantiate(std::string_view templateName, Transform* parent) {
-  const Templates::Factory* factory = templates_.Find(templateName);
-  if (!factory) {
-    LogError("No template named \"" + std::string(templateName) + "\"");
-    return nullptr;
-  }
   SuspendAwake();
-  GameObject* root = nullptr;
-  try {
-    root = &(*factory)(*this);
-  } catch (const std::exception& e) {
-    LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
-  }
+  GameObject* root = RunFactory(templateName);
   if (root && parent) root->transform().SetParent(parent, false);
   ResumeAwake();
   return root;
