@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/log.h"
+#include "engine/tween/tween_manager.h"
 
 namespace engine {
 namespace {
@@ -30,6 +31,7 @@ World::World(WorldConfig config) : config_(config), sequences_(time_), delays_(t
   time_.targetFrameRate = config.targetFrameRate;
   previous_ = gCurrent;
   gCurrent = this;
+  AddSystem<TweenManager>();
 }
 
 World::~World() {
