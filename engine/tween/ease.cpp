@@ -23,11 +23,16 @@ float OutBounce(float t) {
   return n * t * t + 0.984375f;
 }
 
-float InPow(float t, int p) { return std::pow(t, static_cast<float>(p)); }
-float OutPow(float t, int p) { return 1 - std::pow(1 - t, static_cast<float>(p)); }
+// Whole powers by multiplication: these run for every tween every frame.
+float Pow(float x, int p) {
+  float r = x;
+  for (int i = 1; i < p; ++i) r *= x;
+  return r;
+}
+float InPow(float t, int p) { return Pow(t, p); }
+float OutPow(float t, int p) { return 1 - Pow(1 - t, p); }
 float InOutPow(float t, int p) {
-  return t < 0.5f ? std::pow(2.0f, static_cast<float>(p - 1)) * std::pow(t, static_cast<float>(p))
-                  : 1 - std::pow(-2 * t + 2, static_cast<float>(p)) / 2;
+  return t < 0.5f ? Pow(2 * t, p) / 2 : 1 - Pow(-2 * t + 2, p) / 2;
 }
 
 constexpr std::array<std::string_view, 32> kNames = {

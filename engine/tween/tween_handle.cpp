@@ -27,7 +27,8 @@ template <class Self>
 TweenManager* TweenControls<Self>::Live() const {
   if (generation_ == 0 || !World::HasCurrent()) return nullptr;
   TweenManager* m = World::Current().GetSystem<TweenManager>();
-  return m && m->Valid(slot_, generation_) ? m : nullptr;
+  // A tween whose owner is gone reads as ended even before its next tick drops it.
+  return m && m->Valid(slot_, generation_) && m->OwnersAlive(m->H(slot_)) ? m : nullptr;
 }
 
 template <class Self>

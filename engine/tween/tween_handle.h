@@ -17,7 +17,7 @@ class TweenManager;
 enum class LoopType : uint8_t {
   Restart,      // jump back to the start
   Yoyo,         // play back to the start, then forward again
-  Incremental,  // carry on from the end: each loop adds the start-to-end difference again
+  Incremental,  // carry on from the end: each loop adds the start-to-end difference again (sequences restart)
 };
 
 // Which clock drives a tween.

@@ -52,6 +52,14 @@ Quat Unit(Quat q) {
   return std::fabs(n - 1) < 1e-4f ? q : q.Normalized();
 }
 
+// Generations are unique across every world of the run, so a handle kept from an earlier world
+// never matches a tween of a later one.
+uint32_t NextGeneration() {
+  static uint32_t next = 0;
+  if (++next == 0) next = 1;
+  return next;
+}
+
 void LogFailure(const char* what) { LogError(std::string("A tween callback failed and the tween was killed: ") + what); }
 
 }  // namespace
@@ -79,6 +87,7 @@ uint32_t TweenManager::Create(Kind kind, float duration) {
   } else {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.push_back(Slot{});
+    slots_.back().generation = NextGeneration();
     cold_.emplace_back();
   }
   Slot& s = slots_[slot];
@@ -458,17 +467,16 @@ void TweenManager::Tick(bool fixedStep, float deltaTime, float unscaledDeltaTime
         break;
       default: continue;
     }
-    uint32_t slot = h.slot;
-    if (!OwnersAlive(h)) {
-      KillSlot(slot, false);
-      continue;
-    }
-    Advance(slot, h.position + step, false);
+    Advance(h.slot, h.position + step, false);
   }
 }
 
 void TweenManager::Advance(uint32_t slot, double position, bool forceComplete) {
   uint32_t generation = slots_[slot].generation;
+  if (!OwnersAlive(H(slot))) {
+    KillSlot(slot, false);
+    return;
+  }
   try {
     GoTo(slot, position, forceComplete, false);
   } catch (const std::exception& e) {
@@ -533,10 +541,11 @@ bool TweenManager::GoTo(uint32_t slot, double position, bool forceComplete, bool
     loop = h->loops - 1;
   } else {
     // Endless loops complete at the end of the loop they are in.
-    double index = std::floor((active + kEpsilon) / d);
+    const double perSecond = 1 / d;  // one division: this runs for every tween every tick
+    double index = std::floor((active + kEpsilon) * perSecond);
     loop = static_cast<int>(std::min(index, static_cast<double>(std::numeric_limits<int>::max() - 1)));
     if (h->loops > 0) loop = std::min(loop, h->loops - 1);
-    if (!complete) share = static_cast<float>(std::clamp((active - loop * d) / d, 0.0, 1.0));
+    if (!complete) share = static_cast<float>(std::clamp((active - loop * d) * perSecond, 0.0, 1.0));
   }
   if (complete) {
     share = 1;
@@ -609,8 +618,20 @@ bool TweenManager::GoToSequence(uint32_t slot, double position, bool forceComple
   }
   if (complete) h->position = h->delay + d * (legTo + 1);
 
+  // The sequence's own ease warps its timeline (linear by default).
+  const Ease ease = h->ease;
+  const float overshoot = h->overshoot;
+  auto warp = [&](double x) {
+    if (ease == Ease::Linear || d <= 0) return x;
+    auto u = static_cast<float>(x / d);
+    std::function<float(float)>& curve = C(slot).curve;
+    float e = u <= 0 ? 0 : u >= 1 ? 1 : (ease == Ease::Custom && curve) ? curve(u) : Evaluate(ease, u, overshoot);
+    return d * e;
+  };
   // One loop of the timeline; odd loops of a yoyo run it backwards.
   auto moveLeg = [&](int leg, double a, double b) {
+    a = warp(a);
+    b = warp(b);
     bool mirrored = yoyo && (leg & 1);
     bool ok = MoveItems(slot, generation, serial, static_cast<float>(mirrored ? d - a : a),
                         static_cast<float>(mirrored ? d - b : b), !H(slot).legOpen, quiet);
@@ -834,10 +855,11 @@ void TweenManager::Apply(uint32_t slot, int loopIndex, float share) {
 void TweenManager::KillSlot(uint32_t slot, bool callbacks) {
   Hot& h = H(slot);
   if (h.killed) return;
+  // Nothing may reach into a destroyed owner, not even OnKill.
+  if (!OwnersAlive(h)) callbacks = false;
   h.killed = true;
   const bool sequence = h.kind == Kind::Sequence;
-  Slot& s = slots_[slot];
-  if (++s.generation == 0) s.generation = 1;
+  slots_[slot].generation = NextGeneration();
   pendingRelease_.push_back(slot);
   if (sequence) {
     for (const SequenceItem& item : C(slot).items)
@@ -968,7 +990,7 @@ int TweenManager::PlayTarget(const Object* target) {
 bool TweenManager::IsTweening(const TweenId& id, bool playingOnly) const {
   if (id.empty()) return false;
   for (const Hot& h : hot_) {
-    if (h.killed || h.parent != 0 || !h.hasId || (playingOnly && h.paused)) continue;
+    if (h.killed || h.parent != 0 || !h.hasId || (playingOnly && h.paused) || !OwnersAlive(h)) continue;
     if (h.textId != id.isText() || h.idKey != id.key()) continue;
     if (!h.textId || cold_[h.slot].textId == id.text()) return true;
   }
@@ -978,14 +1000,14 @@ bool TweenManager::IsTweening(const TweenId& id, bool playingOnly) const {
 int TweenManager::TotalPlaying() const {
   int n = 0;
   for (const Hot& h : hot_)
-    if (!h.killed && h.parent == 0 && !h.paused) ++n;
+    if (!h.killed && h.parent == 0 && !h.paused && OwnersAlive(h)) ++n;
   return n;
 }
 
 int TweenManager::TotalActive() const {
   int n = 0;
   for (const Hot& h : hot_)
-    if (!h.killed && h.parent == 0) ++n;
+    if (!h.killed && h.parent == 0 && OwnersAlive(h)) ++n;
   return n;
 }
 

@@ -163,7 +163,7 @@ class TweenManager : public System {
 
   struct Slot {
     uint32_t dense = 0;       // index in hot_
-    uint32_t generation = 1;  // advanced when the tween ends, so stale handles are caught
+    uint32_t generation = 0;  // renewed when the tween ends, so stale handles are caught
     bool inUse = false;
   };
 

@@ -182,6 +182,16 @@ TEST_F(Sequences, SequencesNest) {
   EXPECT_EQ(Tween::TotalPlaying(), 0);
 }
 
+TEST_F(Sequences, ItsOwnEaseWarpsTheTimeline) {
+  Track v;
+  Tween::Sequence().Append(Line(v.A(), 0.5f)).Append(Line(v.B(), 0.5f)).SetEase(Ease::InQuad);
+  Frames(30);  // half the time: a quarter of the timeline
+  EXPECT_NEAR(v.a, 0.5f, 1e-3f);
+  EXPECT_EQ(v.b, -1);
+  Frames(30);
+  EXPECT_EQ(v.b, 1);
+}
+
 TEST_F(Sequences, UpdateCallbackRunsEveryTickAndCompleteJumpsToTheEnd) {
   Track v;
   int updates = 0, called = 0;

@@ -91,6 +91,18 @@ TEST_F(TweenTiming, DelayHoldsTheStartAndStartsOnTime) {
   EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenTiming, ZeroDurationEndsOnItsFirstTick) {
+  Value v;
+  int completes = 0;
+  Tween::To(v.Get(), v.Set(), 4, 0).SetLoops(3).OnComplete([&] { ++completes; });
+  Tween::To(v.Get(), v.Set(), 4, -1);  // a negative duration counts as zero
+  EXPECT_TRUE(v.writes.empty());
+  Frames(1);
+  EXPECT_EQ(v.value, 4);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(Tween::TotalPlaying(), 0);
+}
+
 TEST_F(TweenTiming, StartIsReadWhenTheTweenStartsNotWhenItIsMade) {
   Value v;
   Tween::To(v.Get(), v.Set(), 10, 1).SetEase(Ease::Linear);
@@ -236,6 +248,21 @@ TEST_F(TweenControl, StaleHandlesDoNotTouchTheTweenThatReusesTheirSlot) {
   EXPECT_TRUE(TweenHandle{}.Elapsed() == 0 && !TweenHandle{}.IsActive());
 }
 
+TEST(TweenHandles, AHandleFromAnEarlierWorldDoesNotReachANewOne) {
+  Value a, b;
+  TweenHandle old;
+  {
+    World first;
+    old = Tween::To(a.Get(), a.Set(), 1, 1);
+  }
+  World second;
+  TweenHandle fresh = Tween::To(b.Get(), b.Set(), 1, 1);
+  ASSERT_EQ(old.slot(), fresh.slot());
+  EXPECT_FALSE(old.IsActive());
+  old.Kill();
+  EXPECT_TRUE(fresh.IsActive());
+}
+
 TEST_F(TweenControl, IdsAndTargetsKillPauseAndPlay) {
   GameObject& owner = world.CreateGameObject("owner");
   Value byNumber, byText, byTarget, other;
@@ -284,13 +311,17 @@ TEST_F(TweenControl, ADestroyedTargetEndsTheTweenSilently) {
                            .SetLink(&box)
                            .OnComplete([&] { ++completes; })
                            .OnKill([&] { ++kills; });
+  TweenHandle tagged = Tween::To(v.Get(), v.Set(), 1, 1).SetTarget(&box).SetId("tagged").OnKill([&] { ++kills; });
   Frames(5);
   world.Destroy(&box);
   Frames(1);  // destruction happens at the end of this frame
+  EXPECT_FALSE(move.IsActive());  // reads as ended before the next tick drops it
+  EXPECT_FALSE(Tween::IsTweening("tagged"));
+  Tween::Kill("tagged");  // killing it now must not reach the dead object either
+  tagged.Complete();
   int updatesBefore = updates;
   size_t writesBefore = v.writes.size();
   Frames(100);
-  EXPECT_FALSE(move.IsActive());
   EXPECT_FALSE(linked.IsActive());
   EXPECT_EQ(updates, updatesBefore);
   EXPECT_EQ(v.writes.size(), writesBefore);
