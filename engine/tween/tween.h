@@ -20,7 +20,8 @@ class TweenManager;
 //   Tween::Kill("speed");
 //
 // A tween starts in the frame it is made: its first step comes with the next tick of its clock.
-// Transform tweens take the transform as their target, so they end silently when it is destroyed.
+// Transform tweens take the transform (and its object) as their target, so they end silently when it
+// is destroyed; give a value tween that reaches into a component .SetLink(component) for the same.
 // Defaults: ease OutQuad, scaled game time (TweenManager::SetDefaultEase / SetDefaultUpdate).
 class Tween {
  public:

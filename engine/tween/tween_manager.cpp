@@ -773,20 +773,25 @@ void TweenManager::Startup(uint32_t slot) {
 }
 
 void TweenManager::Apply(uint32_t slot, int loopIndex, float share) {
+  // Copied out: a custom curve is game code and may create tweens, which can move hot_.
   const Hot& h = H(slot);
+  const Kind kind = h.kind;
+  const LoopType loopType = h.loopType;
+  const Ease ease = h.ease;
+  const float overshoot = h.overshoot;
+  const Value a = h.start, b = h.end;
+  const bool snap = h.snapping;
   Cold& c = C(slot);
   float u = share;
-  if (h.loopType == LoopType::Yoyo && (loopIndex & 1)) u = 1 - u;
+  if (loopType == LoopType::Yoyo && (loopIndex & 1)) u = 1 - u;
   float e;
   if (u <= 0) e = 0;
   else if (u >= 1) e = 1;
-  else if (h.ease == Ease::Custom && c.curve) e = c.curve(u);
-  else e = Evaluate(h.ease, u, h.overshoot);
+  else if (ease == Ease::Custom && c.curve) e = c.curve(u);
+  else e = Evaluate(ease, u, overshoot);
   // Incremental loops stack the start-to-end difference once per finished loop.
-  const auto k = static_cast<float>(h.loopType == LoopType::Incremental ? loopIndex : 0);
-  const Value a = h.start, b = h.end;
-  const bool snap = h.snapping;
-  switch (h.kind) {
+  const auto k = static_cast<float>(loopType == LoopType::Incremental ? loopIndex : 0);
+  switch (kind) {
     case Kind::Float: {
       float v = Mix(a.f(), b.f(), e);
       if (k != 0) v += k * (b.f() - a.f());
