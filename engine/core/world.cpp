@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/platform/log.h"
+#include "engine/tween/tween_manager.h"
 
 namespace engine {
 namespace {
@@ -65,6 +66,9 @@ World::World(WorldConfig config)
   // A throwaway world keeps its preferences in memory.
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
+
+  // Engine systems, in the order their hooks run (each also has a priority).
+  AddSystem<TweenManager>().Seed(config_.seed);
 }
 
 World::~World() {
