@@ -155,6 +155,9 @@ void JsonHelper::Write(OrderedJson& out, const T& value) {
     // The writer only reads the fields; Fields is not const so that one list serves both ways.
     const_cast<T&>(value).Fields(writer);
   } else {
+    static_assert(std::is_constructible_v<OrderedJson, const T&>,
+                  "a saved field is a flag, number, enumeration, text, vector, record with Fields, "
+                  "or a type nlohmann::ordered_json converts");
     out = value;
   }
 }
@@ -246,6 +249,7 @@ bool JsonHelper::Read(const OrderedJson& in, T& value, std::string& error) {
     value = std::move(record);
     return true;
   } else {
+    static_assert(requires { in.get<T>(); }, "a saved field is a type JsonHelper or nlohmann::ordered_json reads");
     try {
       value = in.get<T>();
       return true;
