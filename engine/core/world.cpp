@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ World::World(WorldConfig config)
   dataFolder_ = std::make_unique<DataFolder>(data);
   prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
+  AddSystem<PhysicsWorld>();
 }
 
 World::~World() {
