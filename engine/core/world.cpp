@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tween_manager.h"
 
@@ -70,6 +71,7 @@ World::World(WorldConfig config)
 
   // Engine systems, in the order their hooks run (each also has a priority).
   AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<PhysicsWorld>();
 }
 
 World::~World() {
