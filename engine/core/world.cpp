@@ -7,7 +7,11 @@
 
 #include <unistd.h>
 
+#include "engine/camera/camera_system.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/log.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -65,6 +69,11 @@ World::World(WorldConfig config)
   // A throwaway world keeps its preferences in memory.
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
+
+  AddSystem<InputSystem>(*this);
+  AddSystem<CameraSystem>();
+  AddSystem<UiSystem>(*this);
+  AddSystem<EventSystem>(*this);
 }
 
 World::~World() {
