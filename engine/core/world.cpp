@@ -7,9 +7,13 @@
 
 #include <unistd.h>
 
+#include "engine/camera/camera_system.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -69,7 +73,11 @@ World::World(WorldConfig config)
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 
-  // Engine systems, in the order their hooks run (each also has a priority).
+  // Engine systems; their hooks run in the order of their priorities.
+  AddSystem<InputSystem>(*this);
+  AddSystem<CameraSystem>();
+  AddSystem<UiSystem>(*this);
+  AddSystem<EventSystem>(*this);
   AddSystem<TweenManager>().Seed(config_.seed);
   AddSystem<PhysicsWorld>();
 }
