@@ -7,7 +7,6 @@
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
-#include "framework/Scripts/TandrelManagers.h"
 
 using Tandrel::ActionManager;
 
@@ -27,7 +26,7 @@ void LevelController::Awake() {
 void LevelController::Start() {
   Tandrel::GameManager* gameManager = Tandrel::GameManager::Instance();
   if (gameManager->GameInit) gameManager->GameInit();
-  if (auto* registry = Tandrel::TandrelManagers::Instance()) materialManager = registry->MaterialManager();
+  if (ActionManager::MaterialManager) materialManager = ActionManager::MaterialManager();
   UpdateChibi();
 }
 
