@@ -7,7 +7,11 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/platform/log.h"
+#include "engine/render/render_system.h"
+#include "engine/window/window_system.h"
 
 namespace engine {
 namespace {
@@ -65,6 +69,11 @@ World::World(WorldConfig config)
   // A throwaway world keeps its preferences in memory.
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
+
+  AddSystem<WindowSystem>(*this);
+  AddSystem<AnimSystem>();
+  AddSystem<AudioSystem>(*this);
+  AddSystem<RenderSystem>(*this);
 }
 
 World::~World() {
