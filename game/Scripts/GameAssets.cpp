@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/resources.h"
+#include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/LevelDataSO.h"
 #include "game/Scripts/MoneyManager.h"
 
@@ -24,6 +25,7 @@ void RegisterGameAssets(engine::AssetTypes& types) {
     wave.chibiHealth = j.at("chibiHealth").get<int>();
     if (!j.contains("chibiCount")) throw std::runtime_error("chibiCount is missing");
     wave.chibiCount = NonNegative(j, "chibiCount", 0);
+    if (j.contains("chibiMaterial")) wave.chibiMaterial = Tandrel::ReadMaterial(j.at("chibiMaterial"));
     return true;
   });
   types.Register<MoneyManager>("MoneyManager", [](const nlohmann::json& j, MoneyManager& money) {

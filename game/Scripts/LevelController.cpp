@@ -6,6 +6,7 @@
 #include "engine/platform/log.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
+#include "framework/Scripts/Managers/MaterialManager.h"
 #include "framework/Scripts/PrefManager.h"
 
 using Tandrel::ActionManager;
@@ -32,6 +33,7 @@ void LevelController::Start() {
 
 void LevelController::UpdateChibi() {
   if (!levelData) return;
+  if (materialManager && levelData->chibiMaterial) materialManager->ChangeAliveMaterial(levelData->chibiMaterial);
   if (ActionManager::OnChibiHealthChanged) ActionManager::OnChibiHealthChanged(levelData->chibiHealth);
 }
 

@@ -9,7 +9,8 @@
 using Tandrel::ActionManager;
 
 void WaypointController::Awake() {
-  waypoints = GetComponentsInChildren<Waypoint>(true);
+  waypoints.clear();
+  for (Waypoint* w : GetComponentsInChildren<Waypoint>(true)) waypoints.emplace_back(w);
   for (const std::string& problem : CheckRoute()) engine::LogError("Route " + gameObject().name() + ": " + problem);
 }
 
@@ -26,7 +27,7 @@ void WaypointController::OnDisable() {
 
 Waypoint* WaypointController::GetWayPoint(int waypointIndex) {
   if (waypointIndex < 0 || waypointIndex >= static_cast<int>(waypoints.size())) return nullptr;
-  return waypoints[static_cast<size_t>(waypointIndex)];
+  return waypoints[static_cast<size_t>(waypointIndex)].Get();
 }
 
 Waypoint* WaypointController::GetSpawnWaypoint() { return spawnWaypoint.Get(); }
@@ -40,7 +41,8 @@ std::vector<std::string> WaypointController::CheckRoute() const {
     reported.push_back(&w);
     problems.push_back("waypoint \"" + w.gameObject().name() + "\" " + why);
   };
-  for (const Waypoint* w : waypoints) {
+  for (const engine::Ref<Waypoint>& ref : waypoints) {
+    const Waypoint* w = ref.Get();
     if (!w || w->NextPoint) continue;
     if (w->CurrentState == ChibiState::Running || w->CurrentState == ChibiState::Climbing)
       report(*w, "names " + ToString(w->CurrentState) + " but has no next point");
@@ -50,7 +52,7 @@ std::vector<std::string> WaypointController::CheckRoute() const {
   } else {
     problems.push_back("no spawn waypoint");
   }
-  if (waypoints.empty()) problems.push_back("no waypoints");
-  else if (!waypoints.front()->NextPoint) report(*waypoints.front(), "starts the route but has no next point");
+  if (waypoints.empty() || !waypoints.front()) problems.push_back("no waypoints");
+  else if (!waypoints.front()->NextPoint) report(*waypoints.front().Get(), "starts the route but has no next point");
   return problems;
 }

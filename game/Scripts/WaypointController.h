@@ -10,8 +10,9 @@ class WaypointController : public engine::Component {
  public:
   engine::Ref<Waypoint> spawnWaypoint;
   float speedPerSecond = 1;
-  // Every waypoint on this object and beneath it, in hierarchy order, collected when created.
-  std::vector<Waypoint*> waypoints;
+  // Every waypoint on this object and beneath it, in hierarchy order, collected when created
+  // (a destroyed one reads as none).
+  std::vector<engine::Ref<Waypoint>> waypoints;
 
   // None for an index outside the route.
   Waypoint* GetWayPoint(int waypointIndex);

@@ -1,11 +1,8 @@
 #pragma once
 #include "engine/core/component.h"
+#include "engine/anim/animator.h"
 #include "engine/core/ref.h"
 #include "game/Scripts/Chibi/ChibiState.h"
-
-namespace engine {
-class Animator;
-}
 
 // The animation switch shared by all chibi states: one integer parameter, "AnimMode".
 class PlayerAnimatorController : public engine::Component {

@@ -344,7 +344,7 @@ void RagdollHelper::AddHeadCollider() {
   if (!h) return;
   if (auto* existing = h->gameObject().GetComponent<engine::Collider>()) engine::World::Current().DestroyImmediate(existing);
   const float shoulders = Vec3::Distance(leftArm->position(), rightArm->position());
-  const float radius = headColliderRadius != 0 ? shoulders / headColliderRadius : shoulders;
+  const float radius = shoulders * headColliderRadius;
   auto& sphere = h->gameObject().AddComponent<engine::SphereCollider>();
   sphere.SetRadius(radius);
   auto [direction, distance] = CalculateDirection(h->InverseTransformPoint(pelvis->position()));

@@ -69,7 +69,7 @@ class RagdollHelper : public engine::Component {
   float totalMass = 20;
   // Accepted by the tool, not used.
   float strength = 0;
-  // The head sphere's radius is the shoulder distance divided by this.
+  // The head sphere's radius is the shoulder distance times this.
   float headColliderRadius = 4;
   engine::Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
   engine::Vec3 worldRight{1, 0, 0}, worldUp{0, 1, 0}, worldForward{0, 0, 1};
