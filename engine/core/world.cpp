@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/window/window_system.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ World::World(WorldConfig config)
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 
+  // Engine systems, in the order their hooks run (each also has a priority).
+  AddSystem<TweenManager>().Seed(config_.seed);
   AddSystem<WindowSystem>(*this);
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
