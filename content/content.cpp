@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/chibi/chibi_template.h"
+#include "content/chibi/gold_template.h"
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
@@ -15,6 +16,7 @@ void Register(engine::World& world) {
   RegisterGameAssets(world.assetTypes());
   RegisterLevelAssets(world.assetTypes());
   RegisterChibiTemplate(world);
+  RegisterGoldTemplate(world);
   RegisterLevelTemplates(world);
   RegisterMainScene(world);
 }

@@ -38,13 +38,13 @@ void LevelController::UpdateChibi() {
 }
 
 void LevelController::OnGameStart() {
-  engine::Trace::Emit("game_start", {{"level", Tandrel::PrefManager::GetLevel()}});
+  if (engine::Trace::Enabled()) engine::Trace::Emit("game_start", {{"level", Tandrel::PrefManager::GetLevel()}});
   StartWave();
 }
 
 void LevelController::StartWave() {
   if (!levelData) return;
-  engine::Trace::Emit("wave_start", {{"level", Tandrel::PrefManager::GetLevel()},
+  if (engine::Trace::Enabled()) engine::Trace::Emit("wave_start", {{"level", Tandrel::PrefManager::GetLevel()},
                                      {"wave", currentWaveIndex},
                                      {"health", levelData->chibiHealth},
                                      {"count", levelData->chibiCount}});
@@ -72,7 +72,7 @@ void LevelController::OnChibiDeath() {
     return;
   }
   won_ = true;
-  engine::Trace::Emit("game_win", {{"level", Tandrel::PrefManager::GetLevel()}});
+  if (engine::Trace::Enabled()) engine::Trace::Emit("game_win", {{"level", Tandrel::PrefManager::GetLevel()}});
   Tandrel::GameManager* gameManager = Tandrel::GameManager::Instance();
   if (gameManager->GameWin) gameManager->GameWin();
 }

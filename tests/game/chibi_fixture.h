@@ -1,6 +1,7 @@
 #pragma once
 // A small chibi scene: a test skeleton with the rig's bone names, its ragdoll built by the construction
 // tool, a route, a stand-in pool and the managers the chibi reads.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "game/Scripts/Chibi/RagdollHelper.h"
 #include "game/Scripts/WaypointController.h"
 #include "game_test_util.h"
-#include "tests/game/pool_stand_in.h"
+#include "framework/Scripts/PoolingSystem/PoolManager.h"
 
 namespace gametest {
 
@@ -114,6 +115,8 @@ class ChibiFixture : public WorldFixture {
                   {"type":1,"material":{"name":"Dead","color":"#888888"}},
                   {"type":2,"material":{"name":"Flash","color":"#FFFFFF"}}]})");
     world->templates().Register(kTestChibi, BuildTestChibi);
+    world->templates().Register("TestGold", [](engine::World& w) -> engine::GameObject& { return w.CreateGameObject("Gold"); });
+    world->templates().Register("TestGhost", [](engine::World& w) -> engine::GameObject& { return w.CreateGameObject("Ghost"); });
     Tandrel::TandrelManagers::Instance();
     Tandrel::ActionManager::ChibiHealth.Set([this] { return chibiHealth; });
   }
@@ -141,16 +144,21 @@ class ChibiFixture : public WorldFixture {
     return controller;
   }
 
-  PoolStandIn& Pools(int chibis) {
-    engine::GameObject& go = world->CreateGameObject("Pools");
-    auto& pool = go.AddComponent<PoolStandIn>();
-    pool.pools[Tandrel::PoolType::Chibi] = {kTestChibi, chibis};
-    pool.pools[Tandrel::PoolType::Gold] = {"", 2};
-    pool.pools[Tandrel::PoolType::GhostText] = {"", 2};
-    pool.Fill();
+  // The level scene's pools; returns are counted by type.
+  Tandrel::PoolManager& Pools(int chibis) {
+    world->SuspendAwake();
+    engine::GameObject& go = world->CreateGameObject("PoolManager");
+    auto& pool = go.AddComponent<Tandrel::PoolManager>();
+    pool.pools = {{Tandrel::PoolType::Chibi, {kTestChibi}, chibis},
+                  {Tandrel::PoolType::Gold, {"TestGold"}, 2},
+                  {Tandrel::PoolType::GhostText, {"TestGhost"}, 2}};
+    world->ResumeAwake();
+    Tandrel::ActionManager::ReturnItemToPool.Add(
+        [this](engine::GameObject*, Tandrel::PoolType type) { ++returned[type]; });
     pools = &pool;
     return pool;
   }
+  size_t Idle(Tandrel::PoolType type) { return pools->Find(Tandrel::ToString(type))->queue.size(); }
 
   ChibiStateMachine& Take(engine::Vec3 at = {}) {
     engine::GameObject* go = Tandrel::ActionManager::GetItemFromPool(Tandrel::PoolType::Chibi, at, nullptr);
@@ -164,7 +172,8 @@ class ChibiFixture : public WorldFixture {
   Tandrel::MaterialManager& Materials() { return *Tandrel::ActionManager::MaterialManager(); }
 
   int chibiHealth = 100;
-  PoolStandIn* pools = nullptr;
+  Tandrel::PoolManager* pools = nullptr;
+  std::map<Tandrel::PoolType, int> returned;
 };
 
 }  // namespace gametest

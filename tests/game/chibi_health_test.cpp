@@ -94,19 +94,19 @@ TEST_F(ChibiHealthTest, EveryThirdAppliedHitDropsACoinAcrossLives) {
   ChibiStateMachine& m = Falling();
   HealthOf(m).TakeDamage(1, false);
   HealthOf(m).TakeDamage(1, false);
-  EXPECT_EQ(pools->taken[Tandrel::PoolType::Gold], 0);
+  EXPECT_EQ(Idle(Tandrel::PoolType::Gold), 2u);
   ActionManager::ReturnItemToPool(&m.gameObject(), Tandrel::PoolType::Chibi);
   ChibiStateMachine& again = Take({-6, -6.63f, 0});
   ASSERT_EQ(&again, &m);
   HealthOf(m).TakeDamage(1, false);  // not falling: not counted
   m.SwitchChibiState(ChibiState::Falling, nullptr);
   HealthOf(m).TakeDamage(1, false);
-  EXPECT_EQ(pools->taken[Tandrel::PoolType::Gold], 1);
+  EXPECT_EQ(Idle(Tandrel::PoolType::Gold), 1u);
   EXPECT_EQ(HealthOf(m).goldSpawnIndex, 0);
   Seconds(4.9f);
-  EXPECT_EQ(pools->returned[Tandrel::PoolType::Gold], 0);
+  EXPECT_EQ(returned[Tandrel::PoolType::Gold], 0);
   Seconds(0.2f);
-  EXPECT_EQ(pools->returned[Tandrel::PoolType::Gold], 1);
+  EXPECT_EQ(returned[Tandrel::PoolType::Gold], 1);
 }
 
 TEST_F(ChibiHealthTest, DeathPriceIsPaidOnceTwoSecondsAfterLanding) {
@@ -129,7 +129,7 @@ TEST_F(ChibiHealthTest, DeathPriceIsPaidOnceTwoSecondsAfterLanding) {
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(ghostTexts.back(), "+25");
   EXPECT_FALSE(m.gameObject().activeSelf());
-  EXPECT_EQ(pools->returned[Tandrel::PoolType::Chibi], 1);
+  EXPECT_EQ(returned[Tandrel::PoolType::Chibi], 1);
   Seconds(3);
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(PrefManager::GetMoney(), 25);

@@ -105,7 +105,7 @@ TEST_F(ChibiRouteTest, IdleOrDeadWaypointStopsTheChibiForGood) {
   EXPECT_EQ(m.currentState(), running);
   EXPECT_TRUE(Near(m.transform().position(), {1, 0, 0}));
   EXPECT_EQ(deaths, 0);
-  EXPECT_EQ(pools->returned[Tandrel::PoolType::Chibi], 0);
+  EXPECT_EQ(returned[Tandrel::PoolType::Chibi], 0);
 }
 
 TEST_F(ChibiRouteTest, DisablingTheRouteRemovesItsQueriesAndEnablingAddsThemOnce) {

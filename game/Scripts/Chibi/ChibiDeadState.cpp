@@ -25,7 +25,7 @@ void ChibiDeadState::OnTimer(int timerId) {
   animController->ToggleAnimator(true);
   if (ActionManager::PopGhostText) ActionManager::PopGhostText("+" + std::to_string(deathPrice), rigidbodyPosition, 1.0f);
   Tandrel::PrefManager::ChangeMoney(deathPrice);
-  engine::Trace::Emit("chibi_death", {{"price", deathPrice}});
+  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_death", {{"price", deathPrice}});
   if (ActionManager::OnChibiDeath) ActionManager::OnChibiDeath();
   ActionManager::ReturnItemToPool(&stateMachine->gameObject(), Tandrel::PoolType::Chibi);
 }

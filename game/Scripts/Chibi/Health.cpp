@@ -76,7 +76,7 @@ void Health::EarnMoney(float damage) {
   if (ActionManager::PopGhostText) ActionManager::PopGhostText("-" + ShortFloat(damage), at, 1.0f);
   const int money = MoneyFor(damageMoneyMultiplier, damage);
   Tandrel::PrefManager::ChangeMoney(money);
-  engine::Trace::Emit("chibi_damaged", {{"damage", damage}, {"money", money}});
+  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_damaged", {{"damage", damage}, {"money", money}});
   ++goldSpawnIndex;
   if (goldSpawnIndex < goldSpawnFrequency) return;
   engine::Ref<engine::GameObject> gold = ActionManager::GetItemFromPool(Tandrel::PoolType::Gold, at, nullptr);
