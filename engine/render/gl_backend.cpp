@@ -371,13 +371,17 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
-  // Far to near; runs of one kind share a draw.
+  // Far to near; runs of one kind share a draw. Only front faces, or a shape's own back would
+  // blend over its front.
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
   for (size_t i = 0; i < pass.transparent.size();) {
     PrimitiveType type = pass.transparent[i].type;
     run.clear();
     while (i < pass.transparent.size() && pass.transparent[i].type == type) run.push_back(pass.transparent[i++].instance);
     DrawInstances(type, run.data(), run.size());
   }
+  gl.Disable(GL_CULL_FACE);
 
   if (!pass.effects.empty()) {
     gl.UseProgram(effect.id);
