@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/window/window_system.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ World::World(WorldConfig config)
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 
+  // Engine systems, in the order their hooks run (each also has a priority).
+  AddSystem<TweenManager>().Seed(config_.seed);
   AddSystem<WindowSystem>(*this);
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
@@ -283,19 +286,23 @@ GameObject* World::Find(std::string_view name) const {
 
 // ---- templates and scenes ----
 
-GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+GameObject* World::RunFactory(std::string_view templateName) {
   const Templates::Factory* factory = templates_.Find(templateName);
   if (!factory) {
     LogError("No template named \"" + std::string(templateName) + "\"");
     return nullptr;
   }
-  SuspendAwake();
-  GameObject* root = nullptr;
   try {
-    root = &(*factory)(*this);
+    return &(*factory)(*this);
   } catch (const std::exception& e) {
     LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
+    return nullptr;
   }
+}
+
+GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+  SuspendAwake();
+  GameObject* root = RunFactory(templateName);
   if (root) {
     if (parent) root->transform().SetParent(parent, false);
     root->transform().SetPosition(position);
@@ -306,18 +313,8 @@ GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Qua
 }
 
 GameObject* World::Instantiate(std::string_view templateName, Transform* parent) {
-  const Templates::Factory* factory = templates_.Find(templateName);
-  if (!factory) {
-    LogError("No template named \"" + std::string(templateName) + "\"");
-    return nullptr;
-  }
   SuspendAwake();
-  GameObject* root = nullptr;
-  try {
-    root = &(*factory)(*this);
-  } catch (const std::exception& e) {
-    LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
-  }
+  GameObject* root = RunFactory(templateName);
   if (root && parent) root->transform().SetParent(parent, false);
   ResumeAwake();
   return root;

@@ -140,6 +140,7 @@ class World {
   friend class Transform;
 
   void Register(std::unique_ptr<GameObject> object);
+  GameObject* RunFactory(std::string_view templateName);
   void AttachComponent(GameObject& owner, Component& component);
   void WakeHierarchy(GameObject& root);
   void WakeComponent(Component& c);
