@@ -187,7 +187,10 @@ TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
   ASSERT_GT(n, 0);
   const auto dir = TempDir("xvfb");
   const std::string log = (dir / "run.log").string();
-  std::vector<std::string> args = {xvfb, "-a", "-s", "-screen 0 1280x1024x24", self,
+  // Start the search for a free display number somewhere of our own, so that parallel test runs
+  // rarely race for the same one.
+  const std::string firstDisplay = std::to_string(100 + getpid() % 400);
+  std::vector<std::string> args = {xvfb, "-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", self,
                                    "--gtest_filter=GlRender.*", "--gtest_color=no"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
