@@ -349,7 +349,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
     const Color& c = pass.camera.background;
     gl.ClearColor(c.r, c.g, c.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
+  } else if (pass.camera.clearDepth) {
     gl.Clear(GL_DEPTH_BUFFER_BIT);
   }
   gl.Disable(GL_SCISSOR_TEST);
