@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <SDL2/SDL.h>
@@ -41,6 +42,15 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
     return false;
   }
   videoStarted_ = true;
+  // Without a reachable display SDL falls back on drivers that show nothing: that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    LogWarning("Graphics: the display cannot be reached; running headless");
+    Close();
+    return false;
+  }
 
   SDL_Rect usable{0, 0, screen.width, screen.height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
