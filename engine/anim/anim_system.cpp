@@ -30,9 +30,12 @@ void AnimSystem::Remove(Animator& a) {
     holes_ = true;
     return;
   }
-  animators_[i] = animators_.back();
-  if (animators_[i]) animators_[i]->registryIndex_ = static_cast<int>(i);
+  Animator* last = animators_.back();
   animators_.pop_back();
+  if (last != &a) {
+    animators_[i] = last;
+    last->registryIndex_ = static_cast<int>(i);
+  }
 }
 
 size_t AnimSystem::animatorCount() const {

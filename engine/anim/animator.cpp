@@ -129,6 +129,7 @@ void Animator::Enter(int state, float normalizedTime) {
 }
 
 void Animator::AddEventHandler(Component& owner, EventHandler handler) {
+  std::erase_if(handlers_, [](const Handler& h) { return !h.owner; });
   handlers_.push_back({Ref<Component>(owner), std::move(handler)});
 }
 
@@ -170,7 +171,8 @@ void Animator::FireEvents(float from, float to) {
       const float at = static_cast<float>(k) + e.normalizedTime;
       if (!(at > from || (justEntered_ && at >= from)) || at > to) continue;
       const size_t n = handlers_.size();
-      for (size_t h = 0; h < n; ++h) {
+      // Handlers added meanwhile wait for the next event; removals may shorten the list.
+      for (size_t h = 0; h < n && h < handlers_.size(); ++h) {
         if (!handlers_[h].owner || !handlers_[h].call) continue;
         // A copy: the handler may add or remove handlers.
         EventHandler call = handlers_[h].call;

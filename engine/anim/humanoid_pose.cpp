@@ -75,12 +75,11 @@ void HumanoidPose::Bind(Transform& root) {
   lastState_ = -1;
 }
 
-void HumanoidPose::Targets(const PoseContext& c, std::array<float, kJointCount>& a) const {
+void HumanoidPose::Targets(Motion motion, float phase, std::array<float, kJointCount>& a) const {
   a.fill(0);
-  const float w = 2.0f * math::kPi * c.phase;
+  const float w = 2.0f * math::kPi * phase;
   const float s = std::sin(w);
-  const std::string& name = c.state.name;
-  if (name == "Running") {
+  if (motion == Motion::Running) {
     a[LeftUpLeg] = 45 * s;
     a[RightUpLeg] = -45 * s;
     a[LeftLeg] = -20 - 45 * std::max(0.0f, -s);
@@ -90,7 +89,7 @@ void HumanoidPose::Targets(const PoseContext& c, std::array<float, kJointCount>&
     a[LeftForeArm] = a[RightForeArm] = 70;
     a[Spine] = 10;
     a[Head] = -5;
-  } else if (name == "Walking") {
+  } else if (motion == Motion::Walking) {
     a[LeftUpLeg] = 25 * s;
     a[RightUpLeg] = -25 * s;
     a[LeftLeg] = -5 - 25 * std::max(0.0f, -s);
@@ -99,7 +98,7 @@ void HumanoidPose::Targets(const PoseContext& c, std::array<float, kJointCount>&
     a[RightArm] = 20 * s;
     a[LeftForeArm] = a[RightForeArm] = 20;
     a[Spine] = 3;
-  } else if (name == "Climbing") {
+  } else if (motion == Motion::Climbing) {
     a[LeftArm] = 150 + 25 * s;
     a[RightArm] = 150 - 25 * s;
     a[LeftForeArm] = 30 + 30 * std::max(0.0f, -s);
@@ -109,7 +108,7 @@ void HumanoidPose::Targets(const PoseContext& c, std::array<float, kJointCount>&
     a[LeftLeg] = -40 - 30 * std::max(0.0f, s);
     a[RightLeg] = -40 - 30 * std::max(0.0f, -s);
     a[Head] = -10;
-  } else if (name == "Idle") {
+  } else if (motion == Motion::Idle) {
     a[Spine] = 2 * s;
     a[Head] = 2 * std::sin(w + 1.0f);
     a[LeftArm] = 3 * s;
@@ -119,11 +118,19 @@ void HumanoidPose::Targets(const PoseContext& c, std::array<float, kJointCount>&
 }
 
 void HumanoidPose::Apply(const PoseContext& c) {
-  std::array<float, kJointCount> target;
-  Targets(c, target);
   // The first pose after binding is taken as it is; later changes ease in.
   const float k = lastState_ < 0 ? 1.0f : std::min(1.0f, c.deltaTime * kBlendRate);
-  lastState_ = c.stateIndex;
+  if (c.stateIndex != lastState_) {
+    const std::string& name = c.state.name;
+    motion_ = name == "Running"    ? Motion::Running
+              : name == "Walking"  ? Motion::Walking
+              : name == "Climbing" ? Motion::Climbing
+              : name == "Idle"     ? Motion::Idle
+                                   : Motion::Rest;
+    lastState_ = c.stateIndex;
+  }
+  std::array<float, kJointCount> target;
+  Targets(motion_, c.phase, target);
   for (int j = 0; j < kJointCount; ++j) {
     Bone& b = bones_[size_t(j)];
     Transform* t = b.bone.Get();

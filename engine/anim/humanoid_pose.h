@@ -34,11 +34,13 @@ class HumanoidPose final : public PoseSource {
     Vec3 swingAxis;     // in the parent's space: positive turns the limb towards forward
     Quat lower;         // extra turn bringing a sideways (T-pose) arm down; identity otherwise
   };
-  void Targets(const PoseContext& context, std::array<float, kJointCount>& out) const;
+  enum class Motion { Rest, Idle, Walking, Running, Climbing };
+  void Targets(Motion motion, float phase, std::array<float, kJointCount>& out) const;
 
   std::array<Bone, kJointCount> bones_{};
   std::array<float, kJointCount> angles_{};
   int lastState_ = -1;
+  Motion motion_ = Motion::Rest;  // of lastState_
 };
 
 // The chibi's state machine: integer "AnimMode" 0 Idle, 1 Running, 2 Walking, 3 Climbing.

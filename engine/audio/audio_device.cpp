@@ -1,6 +1,9 @@
 #include "engine/audio/audio_device.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <SDL2/SDL.h>
 
@@ -17,8 +20,27 @@ void Feed(void* userdata, Uint8* stream, int bytes) {
 
 AudioDevice::~AudioDevice() { Close(); }
 
+namespace {
+
+// A machine with no sound card and no sound server (a build machine, a container): trying would
+// only fill the console with the sound libraries' complaints.
+bool NoSoundAnywhere() {
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return false;
+  }
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/snd", ec);
+}
+
+}  // namespace
+
 bool AudioDevice::Open() {
   if (isOpen()) return true;
+  if (NoSoundAnywhere()) {
+    LogWarning("Audio: no sound card or sound server; sounds are silent");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogWarning(std::string("Audio: no sound system (") + SDL_GetError() + "); sounds are silent");
     return false;

@@ -59,11 +59,14 @@ void AudioSource::Advance(float deltaTime) {
 }
 
 void AudioSource::OnEnable() {
-  if (playOnAwake) Play();
+  if (auto* system = AudioSystem::Of(gameObject().world())) system->QueueAutoplay(*this);
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  if (auto* system = AudioSystem::Of(gameObject().world())) system->CancelAutoplay(*this);
+  Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() { OnDisable(); }
 
 }  // namespace engine

@@ -15,7 +15,9 @@ class AudioSource : public Component {
   float volume = 1;  // 0..1
   float pitch = 1;   // playback speed
   bool loop = false;
-  bool playOnAwake = true;  // plays whenever it is enabled
+  // Plays whenever it is enabled, from that frame's audio step (after Update), so a clip set right
+  // after adding the component is the one played.
+  bool playOnAwake = true;
   bool mute = false;
 
   // From the start of the clip (again, when already playing). Refused with a log line on a
@@ -41,6 +43,7 @@ class AudioSource : public Component {
   int64_t startFrame_ = -1;  // frame Play was called on: that frame's time does not count
   Mixer::VoiceId voice_ = 0;
   int playingIndex_ = -1;  // place in the audio system's list of playing sources
+  bool autoplay_ = false;  // enabled and waiting for the audio step to play on awake
 };
 
 }  // namespace engine

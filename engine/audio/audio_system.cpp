@@ -8,6 +8,7 @@
 namespace engine {
 
 AudioSystem::~AudioSystem() {
+  for (AudioSource* s : autoplay_) s->autoplay_ = false;
   for (AudioSource* s : playing_) {
     s->playingIndex_ = -1;
     s->voice_ = 0;
@@ -54,7 +55,27 @@ void AudioSystem::StopPlaying(AudioSource& s) {
   s.playingIndex_ = -1;
 }
 
+void AudioSystem::QueueAutoplay(AudioSource& s) {
+  if (s.autoplay_) return;
+  s.autoplay_ = true;
+  autoplay_.push_back(&s);
+}
+
+void AudioSystem::CancelAutoplay(AudioSource& s) {
+  if (!s.autoplay_) return;
+  s.autoplay_ = false;
+  std::erase(autoplay_, &s);
+}
+
 void AudioSystem::AfterUpdate(float deltaTime, float) {
+  if (!autoplay_.empty()) {
+    std::vector<AudioSource*> due;
+    due.swap(autoplay_);
+    for (AudioSource* s : due) {
+      s->autoplay_ = false;
+      if (s->playOnAwake && s->isActiveAndEnabled()) s->Play();
+    }
+  }
   Mixer* m = mixer();
   // Backwards, so a source that finishes can swap-remove itself.
   for (size_t i = playing_.size(); i-- > 0;) {

@@ -36,11 +36,14 @@ class AudioSystem : public System {
   friend class AudioSource;
   void StartPlaying(AudioSource& source);
   void StopPlaying(AudioSource& source);
+  void QueueAutoplay(AudioSource& source);
+  void CancelAutoplay(AudioSource& source);
   float Gain(const AudioSource& source) const;
 
   World& world_;
   AudioDevice device_;
   std::vector<AudioSource*> playing_;
+  std::vector<AudioSource*> autoplay_;  // enabled since the last step
 };
 
 }  // namespace engine

@@ -14,8 +14,10 @@ struct CameraView {
   // The part of the screen drawn into, as fractions of its width and height (origin bottom-left).
   Rect viewport{0, 0, 1, 1};
   Color background{0.53f, 0.81f, 0.98f, 1};
-  // False: keep what earlier cameras drew and clear depth only.
+  // False: keep what earlier cameras drew.
   bool clearColor = true;
+  // False (with clearColor false): draw over the picture and the depth of earlier cameras.
+  bool clearDepth = true;
   // Bit n set: objects on layer n are drawn.
   uint32_t cullingMask = 0xFFFFFFFFu;
   // Lower depths are drawn first.

@@ -17,6 +17,7 @@ namespace engine::gl {
   X(PFNGLDEPTHMASKPROC, DepthMask)                               \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                               \
   X(PFNGLFRONTFACEPROC, FrontFace)                               \
+  X(PFNGLCULLFACEPROC, CullFace)                                 \
   X(PFNGLVIEWPORTPROC, Viewport)                                 \
   X(PFNGLSCISSORPROC, Scissor)                                   \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \

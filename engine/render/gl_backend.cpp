@@ -138,7 +138,8 @@ struct GlBackend::State {
   GLuint atlas = 0;
   uint64_t atlasVersion = 0;
   bool atlasLoaded = false;
-  int lastWidth = 0, lastHeight = 0;
+  int lastWidth = 0, lastHeight = 0;  // of the device's screen in the drawable
+  int originX = 0, originY = 0;       // its bottom-left corner there
   std::vector<MeshInstance> run;  // one run of transparent meshes of a kind
 
   std::string Compile(GLuint& program, const char* vertexSource, const char* fragmentSource);
@@ -336,8 +337,8 @@ void GlBackend::State::DrawInstances(PrimitiveType type, const MeshInstance* lis
 
 void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, int width, int height) {
   const Rect& v = pass.camera.viewport;
-  const GLint x = static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
-  const GLint y = static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
+  const GLint x = originX + static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
+  const GLint y = originY + static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
   const GLsizei w = static_cast<GLsizei>(v.w * static_cast<float>(width) + 0.5f);
   const GLsizei h = static_cast<GLsizei>(v.h * static_cast<float>(height) + 0.5f);
   if (w <= 0 || h <= 0) return;
@@ -349,7 +350,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
     const Color& c = pass.camera.background;
     gl.ClearColor(c.r, c.g, c.b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
+  } else if (pass.camera.clearDepth) {
     gl.Clear(GL_DEPTH_BUFFER_BIT);
   }
   gl.Disable(GL_SCISSOR_TEST);
@@ -371,13 +372,17 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
-  // Far to near; runs of one kind share a draw.
+  // Far to near; runs of one kind share a draw. Only front faces, or a shape's own back would
+  // blend over its front.
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
   for (size_t i = 0; i < pass.transparent.size();) {
     PrimitiveType type = pass.transparent[i].type;
     run.clear();
     while (i < pass.transparent.size() && pass.transparent[i].type == type) run.push_back(pass.transparent[i++].instance);
     DrawInstances(type, run.data(), run.size());
   }
+  gl.Disable(GL_CULL_FACE);
 
   if (!pass.effects.empty()) {
     gl.UseProgram(effect.id);
@@ -394,7 +399,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
 void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   if (!frame.hasUi) return;
   const UiFrame& ui = frame.ui;
-  gl.Viewport(0, 0, width, height);
+  gl.Viewport(originX, originY, width, height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -421,15 +426,25 @@ void GlBackend::Draw(const FrameData& frame) {
   State& s = *state_;
   if (!s.window->isOpen()) return;
   s.window->MakeCurrent();
-  const int width = s.window->drawableWidth(), height = s.window->drawableHeight();
-  s.lastWidth = width;
-  s.lastHeight = height;
-  s.gl.Viewport(0, 0, width, height);
+  // Bars round the device's screen when the window has other proportions.
   s.gl.Disable(GL_SCISSOR_TEST);
+  s.gl.Viewport(0, 0, s.window->drawableWidth(), s.window->drawableHeight());
   s.gl.DepthMask(GL_TRUE);
-  s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
+  s.gl.ClearColor(0, 0, 0, 1);
   s.gl.ClearDepth(1.0);
   s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const Rect area = s.window->ContentRect();
+  s.originX = static_cast<int>(area.x);
+  s.originY = static_cast<int>(area.y);
+  const int width = static_cast<int>(area.w + 0.5f), height = static_cast<int>(area.h + 0.5f);
+  s.lastWidth = width;
+  s.lastHeight = height;
+  if (width <= 0 || height <= 0) return;
+  s.gl.Enable(GL_SCISSOR_TEST);
+  s.gl.Scissor(s.originX, s.originY, width, height);
+  s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
+  s.gl.Clear(GL_COLOR_BUFFER_BIT);
+  s.gl.Disable(GL_SCISSOR_TEST);
   for (size_t i = 0; i < frame.passCount; ++i) s.DrawPass(frame.passes[i], frame, width, height);
   s.DrawUi(frame, width, height);
   s.gl.BindVertexArray(0);
@@ -444,7 +459,7 @@ bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
   rgba.resize(row * static_cast<size_t>(height));
   s.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   s.gl.ReadBuffer(GL_BACK);
-  s.gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  s.gl.ReadPixels(s.originX, s.originY, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL reads bottom row first; pictures are stored top row first, opaque.
   for (int y = 0; y < height / 2; ++y) {
     uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;

@@ -34,7 +34,12 @@ void ParticleSystem::Reserve() {
 void ParticleSystem::Play() {
   if (playing_) return;
   Reserve();
-  rng_ = randomSeed != 0 ? randomSeed : 0x9E3779B9u;
+  // Mixed so that neighbouring seeds start far apart (xorshift's first draws from a small seed are tiny).
+  uint32_t h = randomSeed + 0x9E3779B9u;
+  h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+  h = (h ^ (h >> 13)) * 0xC2B2AE35u;
+  h ^= h >> 16;
+  rng_ = h != 0 ? h : 0x9E3779B9u;
   playing_ = true;
   emitting_ = true;
   firstStep_ = true;
@@ -161,7 +166,7 @@ void ParticleSystem::Collect(CameraPass& pass) const {
 void ParticleSystem::OnEnable() {
   Renderer::OnEnable();
   if (auto* system = RenderSystem::Of(gameObject().world())) system->AddParticles(*this);
-  if (main.playOnAwake) Play();
+  autoplay_ = true;
 }
 
 void ParticleSystem::OnDisable() {

@@ -24,7 +24,9 @@ class ParticleSystem : public Renderer {
   struct Main {
     float duration = 1;  // seconds of one emission cycle
     bool loop = true;
-    bool playOnAwake = true;  // plays whenever it is enabled
+    // Plays whenever it is enabled, from the next step on (so settings made right after adding the
+    // component still apply).
+    bool playOnAwake = true;
     MinMax startLifetime{1};
     MinMax startSpeed{3};
     MinMax startSize{0.2f};
@@ -114,6 +116,7 @@ class ParticleSystem : public Renderer {
   float rateCarry_ = 0;  // fraction of a particle owed by the emission rate
   int64_t emitted_ = 0;
   int particleIndex_ = -1;  // place in the render system's simulation list
+  bool autoplay_ = false;   // enabled since the last step: play on awake is due
 };
 
 }  // namespace engine

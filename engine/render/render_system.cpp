@@ -57,7 +57,13 @@ void RenderSystem::RemoveParticles(ParticleSystem& p) {
 }
 
 void RenderSystem::AfterUpdate(float deltaTime, float unscaledDeltaTime) {
-  for (ParticleSystem* p : particles_) p->Simulate(p->main.useUnscaledTime ? unscaledDeltaTime : deltaTime);
+  for (ParticleSystem* p : particles_) {
+    if (p->autoplay_) {
+      p->autoplay_ = false;
+      if (p->main.playOnAwake) p->Play();
+    }
+    p->Simulate(p->main.useUnscaledTime ? unscaledDeltaTime : deltaTime);
+  }
 }
 
 const FrameData& RenderSystem::BuildFrame() {

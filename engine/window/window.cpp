@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <SDL2/SDL.h>
@@ -41,15 +42,24 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
     return false;
   }
   videoStarted_ = true;
+  // Without a reachable display SDL falls back on drivers that show nothing: that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    LogWarning("Graphics: the display cannot be reached; running headless");
+    Close();
+    return false;
+  }
 
   SDL_Rect usable{0, 0, screen.width, screen.height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const float share = std::clamp(options.desktopShare, 0.1f, 1.0f);
-  scale_ = std::min({1.0f, share * static_cast<float>(usable.w) / static_cast<float>(screen.width),
-                     share * static_cast<float>(usable.h) / static_cast<float>(screen.height)});
-  if (!(scale_ > 0)) scale_ = 1;
-  const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale_)));
-  const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale_)));
+  float scale = std::min({1.0f, share * static_cast<float>(usable.w) / static_cast<float>(screen.width),
+                          share * static_cast<float>(usable.h) / static_cast<float>(screen.height)});
+  if (!(scale > 0)) scale = 1;
+  const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale)));
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -57,7 +67,7 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!window_) {
     LogWarning(std::string("Graphics: cannot open a window (") + SDL_GetError() + "); running headless");
     Close();
@@ -105,8 +115,25 @@ void Window::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
 
+Rect Window::Fit(float w, float h) const {
+  const float sw = static_cast<float>(screen_.width), sh = static_cast<float>(screen_.height);
+  const float scale = std::min(w / sw, h / sh);
+  const float fw = sw * scale, fh = sh * scale;
+  return {std::floor((w - fw) * 0.5f), std::floor((h - fh) * 0.5f), fw, fh};
+}
+
+Rect Window::ContentRect() const {
+  return Fit(static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight()));
+}
+
 Vec2 Window::ToScreen(float x, float y) const {
-  return {x / scale_, static_cast<float>(screen_.height) - y / scale_};
+  // Window points run from the top-left; the device screen from the bottom-left of its area.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Rect area = Fit(static_cast<float>(w), static_cast<float>(h));
+  const float scale = area.w > 0 ? area.w / static_cast<float>(screen_.width) : 1;
+  const float fromBottom = static_cast<float>(h) - y;
+  return {(x - area.x) / scale, (fromBottom - area.y) / scale};
 }
 
 void Window::PumpEvents(World& world) {

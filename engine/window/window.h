@@ -48,8 +48,9 @@ class Window {
   // Drawable size in window pixels.
   int drawableWidth() const;
   int drawableHeight() const;
-  // Window pixels per device pixel.
-  float scale() const { return scale_; }
+  // Where the device's screen sits in the drawable area: its proportions kept, centred, with bars
+  // beside or above it when the window was resized to other proportions. Origin bottom-left.
+  Rect ContentRect() const;
 
   void* GetProcAddress(const char* name) const;
   void MakeCurrent();
@@ -62,11 +63,12 @@ class Window {
 
  private:
   Vec2 ToScreen(float windowX, float windowY) const;
+  // The device screen fitted into an area of w by h.
+  Rect Fit(float w, float h) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   ScreenProfile screen_;
-  float scale_ = 1;
   WindowEvents events_;
   bool videoStarted_ = false;
 };
