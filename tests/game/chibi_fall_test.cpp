@@ -23,7 +23,7 @@ class ChibiFallTest : public ::testing::Test, public gametest::ChibiFixture {
            {"Spawn", {-6, -6.63f, 0}, ChibiState::Running, "Wall"},
            {"Wall", {-4, -6.63f, 0}, ChibiState::Idle, nullptr}},
           "Spawn", 2);
-    Pools(2);
+    Pools(1);
   }
   // A chibi falling with the probe as its body, 3 units up.
   ChibiStateMachine& Falling() {

@@ -20,7 +20,7 @@ class ChibiHealthTest : public ::testing::Test, public gametest::ChibiFixture {
            {"Spawn", {-6, -6.63f, 0}, ChibiState::Running, "Stop"},
            {"Stop", {-5, -6.63f, 0}, ChibiState::Idle, nullptr}},
           "Spawn", 2);
-    Pools(2);
+    Pools(1);
     ActionManager::PopGhostText.Add([this](const std::string& text, engine::Vec3, float range) {
       ghostTexts.push_back(text);
       EXPECT_FLOAT_EQ(range, 1);
@@ -29,6 +29,7 @@ class ChibiHealthTest : public ::testing::Test, public gametest::ChibiFixture {
   }
   ChibiStateMachine& Falling() {
     ChibiStateMachine& m = Take({-6, -6.63f, 0});
+    world->StepFrames(1);  // its first frame: the money manager's values are copied
     m.SwitchChibiState(ChibiState::Falling, nullptr);
     return m;
   }

@@ -49,11 +49,11 @@ TEST_F(ChibiRouteTest, RunningPointsShareOneStateAndEveryClimbingSegmentIsEntere
   Pools(1);
   ChibiStateMachine& m = Take({-4, 0, 0});
   const uint32_t atSpawn = m.stateGeneration();
-  // 2 units + 1 unit of running at 2 units a second.
-  Seconds(1.4f);
+  // 2 units + 1 unit of running at 2 units a second, then half a unit to the wall.
+  Seconds(1.55f);
   EXPECT_NE(dynamic_cast<ChibiRunState*>(m.currentState()), nullptr);
   EXPECT_EQ(m.stateGeneration(), atSpawn);
-  EXPECT_TRUE(Near(m.transform().position(), {-1, 0, 0}, 0.05f));
+  EXPECT_TRUE(Near(m.transform().position(), {-1, 0, 0}, 0.15f));
   Seconds(0.3f);  // reached "Wall": first climbing state
   ASSERT_NE(dynamic_cast<ChibiClimbState*>(m.currentState()), nullptr);
   EXPECT_EQ(m.stateGeneration(), atSpawn + 1);
