@@ -9,6 +9,7 @@
 
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
@@ -74,6 +75,7 @@ World::World(WorldConfig config)
 
   // Engine systems, in the order their hooks run (each also has a priority).
   AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<PhysicsWorld>();
   AddSystem<WindowSystem>(*this);
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
