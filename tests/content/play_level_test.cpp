@@ -119,7 +119,8 @@ TEST_F(PlayLevelTest, EveryShippedLevelLoadsWithARouteAndWavesThatGrowHarder) {
     EXPECT_GT(difficulty, previous) << "level " << n;
     previous = difficulty;
     EXPECT_NE(Tandrel::ActionManager::GetSpawnWaypoint(), nullptr);
-    EXPECT_FALSE(world->log().Contains(engine::LogLevel::Error, "Route"));
+    for (const auto& [logLevel, line] : world->log().Captured())
+      EXPECT_NE(logLevel, engine::LogLevel::Error) << "level " << n << ": " << line;
   }
 }
 
