@@ -94,8 +94,8 @@ void Dress(engine::SkinnedBody& body, const Skeleton& s) {
   body.AddPart(*s.spine, PrimitiveType::Capsule, {0, 0.09f, 0}, {0.24f, 0.1f, 0.18f});
   body.AddPart(*s.head, PrimitiveType::Sphere, {0, 0.15f, 0}, {0.36f, 0.34f, 0.34f}).colorProperty = "_OutlineColor";
   for (int side = 0; side < 2; ++side) {
-    body.AddPart(*s.upLeg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.09f, 0.07f, 0.09f});
-    body.AddPart(*s.leg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.08f, 0.07f, 0.08f});
+    body.AddPart(*s.upLeg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.09f, 0.09f, 0.09f});
+    body.AddPart(*s.leg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.08f, 0.09f, 0.08f});
     body.AddPart(*s.foot[side], PrimitiveType::Box, {0, -0.02f, 0.03f}, {0.08f, 0.05f, 0.14f});
     const float x = side == 0 ? -1.0f : 1.0f;
     body.AddPart(*s.arm[side], PrimitiveType::Capsule, {0.065f * x, 0, 0}, {0.07f, 0.06f, 0.07f},
