@@ -7,13 +7,17 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
+#include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
+#include "engine/window/window_system.h"
 
 namespace engine {
 namespace {
@@ -80,6 +84,10 @@ World::World(WorldConfig config)
   AddSystem<EventSystem>(*this);
   AddSystem<TweenManager>().Seed(config_.seed);
   AddSystem<PhysicsWorld>();
+  AddSystem<WindowSystem>(*this);
+  AddSystem<AnimSystem>();
+  AddSystem<AudioSystem>(*this);
+  AddSystem<RenderSystem>(*this);
 }
 
 World::~World() {
