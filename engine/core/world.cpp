@@ -7,8 +7,12 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/platform/log.h"
+#include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/window/window_system.h"
 
 namespace engine {
 namespace {
@@ -70,6 +74,10 @@ World::World(WorldConfig config)
 
   // Engine systems, in the order their hooks run (each also has a priority).
   AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<WindowSystem>(*this);
+  AddSystem<AnimSystem>();
+  AddSystem<AudioSystem>(*this);
+  AddSystem<RenderSystem>(*this);
 }
 
 World::~World() {
