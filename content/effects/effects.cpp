@@ -3,10 +3,15 @@
 #include "engine/core/world.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/text_mesh.h"
+#include "framework/GhostAndToastMessages/GhostText.h"
 #include "framework/Scripts/Managers/ParticleManager.h"
 
 namespace content {
 namespace {
+
+// Money is this gold wherever it appears.
+constexpr engine::Color kMoneyGold{1.0f, 200 / 255.0f, 61 / 255.0f, 1};
 
 // A short burst of round spots flying out and fading; the particle manager tints it with the
 // chibi's material.
@@ -32,10 +37,25 @@ engine::GameObject& ChibiPopParticle(engine::World& world) {
   return root;
 }
 
+// A money number in the world: bold gold, about 0.6 units tall once the pop has shrunk it to 0.5.
+engine::GameObject& GhostTextTemplate(engine::World& world) {
+  engine::GameObject& root = world.CreateGameObject("GhostText");
+  root.AddComponent<Tandrel::GhostText>();
+  auto& text = world.CreateGameObject("Text", &root.transform()).AddComponent<engine::TextMesh>();
+  text.SetFontSize(60);
+  text.SetCharacterSize(0.2f);
+  text.SetFontStyle(engine::FontStyle::Bold);
+  text.SetAnchor(engine::TextAnchor::MiddleCenter);
+  text.SetAlignment(engine::TextAlignment::Center);
+  text.SetColor(kMoneyGold);
+  return root;
+}
+
 }  // namespace
 
 void RegisterEffects(engine::World& world) {
   world.templates().Register(Tandrel::ToString(Tandrel::ParticleType::ChibiPopParticle), ChibiPopParticle);
+  world.templates().Register("GhostText", GhostTextTemplate);
 }
 
 }  // namespace content

@@ -4,7 +4,7 @@
 
 namespace Tandrel {
 
-void SoundFeedback::OnPointerClick() {
+void SoundFeedback::OnPointerClick(engine::PointerEventData&) {
   if (audioManager) audioManager->PlayAudio(audioType, true, nullptr);
 }
 

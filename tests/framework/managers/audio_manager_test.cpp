@@ -8,6 +8,11 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/Extensions/Log.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/Audio/AudioPlayer.h"
@@ -152,19 +157,52 @@ TEST_F(AudioManagerTest, VolumeFollowsTheSoundSettingIdleOrPlaying) {
   for (AudioSource* source : Sources()) EXPECT_FLOAT_EQ(source->volume, 0.4f);
 }
 
+TEST_F(AudioManagerTest, ClickingAControlPlaysItsSoundAndPressingAloneDoesNot) {
+  engine::Canvas& canvas = world.CreateGameObject("Canvas").AddComponent<engine::Canvas>();
+  auto& rect = world.CreateGameObject("Button", &canvas.transform()).AddComponent<engine::RectTransform>();
+  rect.SetSizeDelta({300, 300});
+  rect.gameObject().AddComponent<engine::Image>();
+  rect.gameObject().AddComponent<engine::Button>();
+  SoundFeedback& feedback = rect.gameObject().AddComponent<SoundFeedback>();
+  feedback.audioManager = &manager;
+  engine::ScriptedInput& input = engine::InputSystem::Of(world)->scripted();
+  const engine::Vec2 centre = engine::ScreenCenter(rect);
+  auto play = [&] {
+    while (input.busy()) world.Step();
+    world.Step();
+  };
+
+  input.PressNow(centre);
+  play();
+  EXPECT_TRUE(Sources().empty()) << "pressed, not yet released";
+  input.ReleaseNow(centre);
+  play();
+  ASSERT_EQ(Sources().size(), 1u);
+  EXPECT_TRUE(Sources().front()->isPlaying());
+
+  // With sound effects off a click plays nothing and makes no source.
+  world.StepFrames(kOutFrames + 1);
+  PrefManager::SetSoundFXActive(false);
+  input.TapNow(centre);
+  play();
+  EXPECT_EQ(manager.IdleCount(AudioType::Default), 1u);
+  EXPECT_EQ(Sources().size(), 1u);
+}
+
 TEST_F(AudioManagerTest, SoundOffPlaysAndCreatesNothing) {
   PrefManager::SetSoundFXActive(false);
   GameObject& button = world.CreateGameObject("Button");
   SoundFeedback& feedback = button.AddComponent<SoundFeedback>();
   feedback.audioManager = &manager;
-  feedback.OnPointerClick();
+  engine::PointerEventData click;
+  feedback.OnPointerClick(click);
   EXPECT_EQ(ActionManager::PlayAudio(AudioType::Default, true, nullptr), nullptr);
   EXPECT_EQ(ActionManager::GetAudioSource(AudioType::Default, true, nullptr, true), nullptr);
   manager.PlayAudio(AudioType::Default, true, nullptr);
   EXPECT_TRUE(Sources().empty());
 
   PrefManager::SetSoundFXActive(true);
-  feedback.OnPointerClick();
+  feedback.OnPointerClick(click);
   ASSERT_EQ(Sources().size(), 1u);
   EXPECT_TRUE(Sources().front()->isPlaying());
 }
