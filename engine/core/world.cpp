@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
@@ -83,6 +84,7 @@ World::World(WorldConfig config)
   AddSystem<CameraSystem>();
   AddSystem<UiSystem>(*this);
   AddSystem<EventSystem>(*this);
+  AddSystem<PhysicsWorld>();
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
   AddSystem<RenderSystem>(*this);
