@@ -15,7 +15,7 @@ namespace {
 // Clock sums of float frame times land a hair short of whole values; this much counts as arrived.
 constexpr double kEpsilon = 1e-5;
 
-float Mix(float a, float b, float e) { return e >= 1 ? b : e <= 0 ? a : a + (b - a) * e; }
+float Mix(float a, float b, float e) { return e == 1 ? b : e == 0 ? a : a + (b - a) * e; }
 
 // Unclamped, so overshooting eases swing past the end orientation.
 Quat SlerpUnclamped(Quat a, Quat b, float t) {

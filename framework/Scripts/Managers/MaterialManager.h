@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/material.h"
@@ -8,6 +10,8 @@ namespace Tandrel {
 
 enum class ObstacleMaterialTypes : int32_t { Atlas = 0, TransparentAtlas = 1 };
 enum class ChibiMaterialTypes : int32_t { Alive = 0, Dead = 1, Flash = 2 };
+std::string ToString(ObstacleMaterialTypes value);
+std::string ToString(ChibiMaterialTypes value);
 
 struct ObstacleMaterial {
   ObstacleMaterialTypes type = ObstacleMaterialTypes::Atlas;
@@ -19,31 +23,19 @@ struct ChibiMaterial {
   engine::MaterialPtr material;
 };
 
-// Hands out the chibi and obstacle materials; the level replaces the chibis' living one.
+// Hands out the chibi and obstacle materials; the level replaces the chibis' living look.
+// Materials are shared: a renderer that wants its own changes takes a copy.
 class MaterialManager : public engine::CloneableAsset<MaterialManager, ScriptableBase> {
  public:
   std::vector<ObstacleMaterial> obstacleMaterials;
   std::vector<ChibiMaterial> chibiMaterials;
 
-  // None without an entry of the type.
-  engine::MaterialPtr GetChibiMaterial(ChibiMaterialTypes type) const {
-    for (const ChibiMaterial& m : chibiMaterials)
-      if (m.type == type) return m.material;
-    return nullptr;
-  }
-  engine::MaterialPtr GetObstacleMaterial(ObstacleMaterialTypes type) const {
-    for (const ObstacleMaterial& m : obstacleMaterials)
-      if (m.type == type) return m.material;
-    return nullptr;
-  }
-  // Lasts in the loaded asset until the level sets another.
-  void ChangeAliveMaterial(engine::MaterialPtr newAliveMaterial) {
-    for (ChibiMaterial& m : chibiMaterials) {
-      if (m.type != ChibiMaterialTypes::Alive) continue;
-      m.material = std::move(newAliveMaterial);
-      return;
-    }
-  }
+  // The first entry's material of the type, or none.
+  engine::MaterialPtr GetChibiMaterial(ChibiMaterialTypes type) const;
+  engine::MaterialPtr GetObstacleMaterial(ObstacleMaterialTypes type) const;
+  // Replaces the first Alive entry's material (adds one when there is none); kept in this asset
+  // until the next change. None changes nothing.
+  void ChangeAliveMaterial(engine::MaterialPtr newAliveMaterial);
 };
 
 }  // namespace Tandrel
