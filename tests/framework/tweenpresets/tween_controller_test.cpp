@@ -99,3 +99,24 @@ TEST_F(TweenControllerTest, KillTweensStopsTheMotion) {
 }
 
 }  // namespace
+
+#include "engine/render/line_renderer.h"
+#include "framework/Extensions/TweenExt.h"
+
+namespace {
+
+TEST(TweenExtTest, DoResizeTweensBothWidthsFromWhereTheyAre) {
+  engine::World world;
+  auto& line = world.CreateGameObject("line").AddComponent<engine::LineRenderer>();
+  line.startWidth = 1;
+  line.endWidth = 3;
+  TweenExt::DoResize(line, 2, 1, 1.0f);
+  world.StepSeconds(0.5f);
+  EXPECT_NEAR(line.startWidth, 1.5f, 0.02f);
+  EXPECT_NEAR(line.endWidth, 2.0f, 0.02f);
+  world.StepSeconds(0.6f);
+  EXPECT_FLOAT_EQ(line.startWidth, 2.0f);
+  EXPECT_FLOAT_EQ(line.endWidth, 1.0f);
+}
+
+}  // namespace
