@@ -1,5 +1,9 @@
 #include "framework/Extensions/TransformExt.h"
 
+#include "engine/camera/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/rect_transform.h"
+
 #include "engine/core/game_object.h"
 
 namespace TandrelExtension {
@@ -27,6 +31,23 @@ void TransformExt::SetScale(Transform& transform, Vec3 scale, bool keepChildrenS
     const Vec3 s = child->localScale();
     child->SetLocalScale({keep(s.x, old.x, scale.x), keep(s.y, old.y, scale.y), keep(s.z, old.z, scale.z)});
   }
+}
+
+namespace {
+void SetLayerRecursively(engine::Transform& t, int layer) {
+  t.gameObject().SetLayer(layer);
+  for (engine::Transform* child : t.children()) SetLayerRecursively(*child, layer);
+}
+}  // namespace
+
+void TransformExt::Set3DObjectToUI(engine::Transform& object, const engine::Camera& worldCamera,
+                                   engine::RectTransform& canvas, engine::Vec3 scale) {
+  engine::Vec3 screen = worldCamera.WorldToScreenPoint(object.position());
+  engine::Vec2 local = canvas.ScreenToLocalPoint({screen.x, screen.y});
+  object.SetParent(&canvas.transform(), false);
+  object.SetLocalPosition({local.x, local.y, 0});
+  object.SetLocalScale(scale);
+  SetLayerRecursively(object, kUILayer);
 }
 
 }  // namespace TandrelExtension

@@ -4,6 +4,11 @@
 #include "engine/core/transform.h"
 #include "engine/math/vec.h"
 
+namespace engine {
+class Camera;
+class RectTransform;
+}  // namespace engine
+
 namespace TandrelExtension {
 
 class TransformExt {
@@ -20,6 +25,12 @@ class TransformExt {
   static void SetScale(engine::Transform& transform, float scale, bool keepChildrenScale = false) {
     SetScale(transform, engine::Vec3{scale, scale, scale}, keepChildrenScale);
   }
+
+  // Moves a world object onto the interface canvas at the point where the camera sees it, onto the
+  // "UI" layer (its children too), with the given local scale.
+  static void Set3DObjectToUI(engine::Transform& object, const engine::Camera& worldCamera,
+                              engine::RectTransform& canvas, engine::Vec3 scale);
+  static constexpr int kUILayer = 5;
 };
 
 }  // namespace TandrelExtension
