@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 
 World* gCurrent = nullptr;
+// Worlds alive, oldest first: the newest left becomes current when the current one goes.
+std::vector<World*> gLive;
 
 // No failure of one component stops the frame: it is logged and play goes on.
 template <class F>
@@ -46,9 +48,8 @@ World::World(WorldConfig config)
       screen_(config_.screen),
       sequences_(time_),
       delays_(time_) {
-  previous_ = gCurrent;
+  gLive.push_back(this);
   gCurrent = this;
-  previousLog_ = &LogSink::Current();
   LogSink::SetCurrent(&log_);
   time_.manualClock = config_.manualClock;
   time_.targetFrameRate = config_.targetFrameRate;
@@ -95,8 +96,9 @@ World::~World() {
     std::error_code ec;
     std::filesystem::remove_all(temporaryDataDir_, ec);
   }
-  LogSink::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
-  gCurrent = saved == this ? previous_ : saved;
+  gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
+  gCurrent = saved == this ? (gLive.empty() ? nullptr : gLive.back()) : saved;
+  if (&LogSink::Current() == &log_) LogSink::SetCurrent(gCurrent ? &gCurrent->log() : nullptr);
 }
 
 World& World::Current() { return *gCurrent; }

@@ -39,8 +39,22 @@ void RegisterFrameworkAssets(engine::AssetTypes& types) {
   RegisterPlain<ParticleManager>(types, "ParticleManager");
   RegisterPlain<MaterialManager>(types, "MaterialManager");
   RegisterPlain<AudioManager>(types, "AudioManager");
-  RegisterPlain<DataManager>(types, "DataManager");
-  RegisterPlain<PrefabManager>(types, "PrefabManager");
+  types.Register<DataManager>("DataManager", [](const nlohmann::json& j, DataManager& m) {
+    m.PASSWORD = j.value("PASSWORD", m.PASSWORD);
+    return true;
+  });
+  types.Register<PrefabManager>("PrefabManager", [](const nlohmann::json& j, PrefabManager& m) {
+    auto list = j.find("obstaclePrefabs");
+    if (list == j.end()) return true;
+    if (!list->is_array()) return false;
+    for (const nlohmann::json& entry : *list) {
+      ObstaclePrefab prefab;
+      prefab.type = static_cast<ObstacleType>(entry.at("type").get<int32_t>());
+      prefab.obstaclePrefab.name = entry.value("obstaclePrefab", std::string());
+      m.obstaclePrefabs.push_back(std::move(prefab));
+    }
+    return true;
+  });
 }
 
 }  // namespace Tandrel
