@@ -9,9 +9,13 @@
 
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
+#include "engine/camera/camera_system.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/window/window_system.h"
 
 namespace engine {
@@ -74,6 +78,10 @@ World::World(WorldConfig config)
 
   // Engine systems, in the order their hooks run (each also has a priority).
   AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<InputSystem>(*this);
+  AddSystem<CameraSystem>();
+  AddSystem<UiSystem>(*this);
+  AddSystem<EventSystem>(*this);
   AddSystem<WindowSystem>(*this);
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
