@@ -20,7 +20,7 @@ struct WindowOptions {
 };
 
 // What the window reports besides focus and close, in device screen pixels (origin bottom-left).
-// The input system fills these in; unset ones are dropped.
+// The window system points these at the world's input; unset ones are dropped.
 struct WindowEvents {
   // button 0 left, 1 right, 2 middle
   std::function<void(int button, bool pressed, Vec2 point)> mouseButton;
