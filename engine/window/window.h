@@ -61,10 +61,14 @@ class Window {
   void PumpEvents(World& world);
   WindowEvents& events() { return events_; }
 
+  // The device screen fitted into an area of `areaSize`: proportions kept, centred, origin bottom-left.
+  static Rect Fit(const ScreenProfile& screen, Vec2 areaSize);
+  // A window point (from the top-left, in an area of `windowSize`) as device screen pixels
+  // (origin bottom-left); points on the bars fall outside the screen.
+  static Vec2 WindowToScreen(const ScreenProfile& screen, Vec2 windowSize, Vec2 windowPoint);
+
  private:
   Vec2 ToScreen(float windowX, float windowY) const;
-  // The device screen fitted into an area of w by h.
-  Rect Fit(float w, float h) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
