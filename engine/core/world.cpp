@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
@@ -76,12 +77,13 @@ World::World(WorldConfig config)
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 
-  // Engine systems, in the order their hooks run (each also has a priority).
-  AddSystem<TweenManager>().Seed(config_.seed);
+  // Engine systems; their hooks run in the order of their priorities.
   AddSystem<InputSystem>(*this);
   AddSystem<CameraSystem>();
   AddSystem<UiSystem>(*this);
   AddSystem<EventSystem>(*this);
+  AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<PhysicsWorld>();
   AddSystem<WindowSystem>(*this);
   AddSystem<AnimSystem>();
   AddSystem<AudioSystem>(*this);
