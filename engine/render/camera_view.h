@@ -3,14 +3,14 @@
 
 #include "engine/math/vec.h"
 #include "engine/platform/screen.h"
-#include "engine/render/matrix.h"
+#include "engine/math/mat4.h"
 
 namespace engine {
 
 // What the renderer needs of a camera for one pass.
 struct CameraView {
-  gfx::Mat4 view;        // world to view (x right, y up, z forward)
-  gfx::Mat4 projection;  // view to clip
+  Mat4 view;        // world to view (x right, y up, z forward)
+  Mat4 projection;  // view to clip
   // The part of the screen drawn into, as fractions of its width and height (origin bottom-left).
   Rect viewport{0, 0, 1, 1};
   Color background{0.53f, 0.81f, 0.98f, 1};

@@ -8,7 +8,7 @@ void CameraPass::Begin(const CameraView& view) {
   transparent.clear();
   effects.clear();
   // Rows of the view rotation are the camera's axes; its position undoes the translation.
-  const gfx::Mat4& v = view.view;
+  const Mat4& v = view.view;
   right = {v.at(0, 0), v.at(0, 1), v.at(0, 2)};
   up = {v.at(1, 0), v.at(1, 1), v.at(1, 2)};
   forward = {v.at(2, 0), v.at(2, 1), v.at(2, 2)};
@@ -17,7 +17,7 @@ void CameraPass::Begin(const CameraView& view) {
   orthographic = view.projection.at(3, 3) != 0.0f;
 }
 
-void CameraPass::AddMesh(PrimitiveType type, const gfx::Mat4& model, Color color, Color emission) {
+void CameraPass::AddMesh(PrimitiveType type, const Mat4& model, Color color, Color emission) {
   if (color.a <= 0.0f) return;
   MeshInstance inst{model, color, emission};
   if (color.a < 0.999f) {

@@ -6,14 +6,14 @@
 #include "engine/math/vec.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/material.h"
-#include "engine/render/matrix.h"
+#include "engine/math/mat4.h"
 #include "engine/render/primitives.h"
 #include "engine/render/ui_layer.h"
 
 namespace engine {
 
 struct MeshInstance {
-  gfx::Mat4 model;
+  Mat4 model;
   Color color;
   Color emission;
 };
@@ -46,7 +46,7 @@ struct CameraPass {
 
   void Begin(const CameraView& view);
   bool Sees(int layer) const { return (camera.cullingMask >> (layer & 31)) & 1u; }
-  void AddMesh(PrimitiveType type, const gfx::Mat4& model, Color color, Color emission);
+  void AddMesh(PrimitiveType type, const Mat4& model, Color color, Color emission);
   // A square of side `size` at `centre` turned towards the camera.
   void AddBillboard(Vec3 centre, float size, Color color);
   void AddTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c);

@@ -355,7 +355,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   }
   gl.Disable(GL_SCISSOR_TEST);
 
-  const gfx::Mat4 viewProjection = pass.camera.projection * pass.camera.view;
+  const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
   gl.Enable(GL_DEPTH_TEST);
   gl.Disable(GL_BLEND);
   gl.UseProgram(lit.id);
@@ -404,7 +404,8 @@ void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.UseProgram(this->ui.id);
-  gfx::Mat4 projection = gfx::Mat4::Pixels(static_cast<float>(frame.width), static_cast<float>(frame.height));
+  const Mat4 projection =
+      Mat4::OrthographicOffCenter(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1);
   gl.UniformMatrix4fv(this->ui.viewProjection, 1, GL_FALSE, projection.m);
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, atlas);

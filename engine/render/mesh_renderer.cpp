@@ -4,7 +4,7 @@
 
 namespace engine {
 
-gfx::Mat4 WorldMatrix(const Transform& t) { return gfx::Mat4::TRS(t.position(), t.rotation(), t.lossyScale()); }
+Mat4 WorldMatrix(const Transform& t) { return Mat4::TRS(t.position(), t.rotation(), t.lossyScale()); }
 
 void MeshRenderer::Collect(CameraPass& pass) const {
   const Material& m = drawnMaterial();

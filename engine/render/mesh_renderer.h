@@ -18,6 +18,6 @@ class MeshRenderer : public Renderer {
 };
 
 // The world matrix of a transform: position, rotation and overall scale.
-gfx::Mat4 WorldMatrix(const Transform& transform);
+Mat4 WorldMatrix(const Transform& transform);
 
 }  // namespace engine

@@ -2,13 +2,45 @@
 
 #include <algorithm>
 
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
+namespace {
+
+CameraView ViewOf(const Camera& c) {
+  CameraView v;
+  v.view = c.worldToCameraMatrix();
+  v.projection = c.projectionMatrix();
+  v.viewport = c.rect();
+  v.background = c.backgroundColor();
+  v.clearColor = c.clearFlags() == CameraClearFlags::SolidColor;
+  v.clearDepth = c.clearFlags() != CameraClearFlags::Nothing;
+  v.cullingMask = c.cullingMask();
+  v.depth = c.depth();
+  return v;
+}
+
+bool WorldInterface(World& world, UiFrame& frame) {
+  auto* ui = UiSystem::Of(world);
+  if (!ui) return false;
+  const UiDrawList& list = ui->drawList();
+  frame.vertices = list.vertices().data();
+  frame.vertexCount = list.vertices().size();
+  frame.atlas = list.atlasPixels();
+  frame.atlasWidth = list.atlasWidth();
+  frame.atlasHeight = list.atlasHeight();
+  frame.atlasVersion = list.atlasVersion();
+  return true;
+}
+
+}  // namespace
 
 RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<HeadlessBackend>()) {}
 
@@ -71,7 +103,12 @@ const FrameData& RenderSystem::BuildFrame() {
   frame_.height = world_.screen().height;
   frame_.clear = clearColor;
   cameras_.clear();
-  if (cameraSource_) cameraSource_(cameras_);
+  if (cameraSource_) {
+    cameraSource_(cameras_);
+  } else if (auto* cameras = CameraSystem::Of(world_)) {
+    for (const Camera* c : cameras->cameras())
+      if (c->isActiveAndEnabled()) cameras_.push_back(ViewOf(*c));
+  }
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
   if (frame_.passes.size() < cameras_.size()) frame_.passes.resize(cameras_.size());
@@ -85,7 +122,8 @@ const FrameData& RenderSystem::BuildFrame() {
               [](const TransparentMesh& a, const TransparentMesh& b) { return a.depth > b.depth; });
   }
   frame_.ui = {};
-  frame_.hasUi = uiSource_ && uiSource_(frame_.ui) && frame_.ui.vertexCount > 0;
+  const bool ui = uiSource_ ? uiSource_(frame_.ui) : WorldInterface(world_, frame_.ui);
+  frame_.hasUi = ui && frame_.ui.vertexCount > 0;
   return frame_;
 }
 

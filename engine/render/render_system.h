@@ -39,7 +39,8 @@ class RenderSystem : public System {
 
   // what is drawn
   using CameraSource = std::function<void(std::vector<CameraView>&)>;
-  // Lists the cameras to draw this frame (none: only the interface over a cleared screen).
+  // Lists the cameras to draw this frame instead of the world's enabled cameras (none: only the
+  // interface over a cleared screen).
   void SetCameraSource(CameraSource source) { cameraSource_ = std::move(source); }
   void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
   Lighting& lighting() { return frame_.lighting; }

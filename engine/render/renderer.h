@@ -24,7 +24,7 @@ class Renderer : public Component {
   Color effectTint() const { return material_ ? material_->color : Color::White(); }
   Color effectGlow() const { return material_ ? material_->emissionColor : Color::Black(); }
 
-  // Enabled, active and seen by at least one camera mask is up to the camera; this is the rest.
+  // Enabled on an active object: drawn by every camera whose culling mask holds its layer.
   bool isVisible() const { return isActiveAndEnabled(); }
 
   // Adds what this renderer draws to one camera's pass. Culling by layer is done by the caller.

@@ -24,7 +24,7 @@ void SkinnedBody::Collect(CameraPass& pass) const {
     if (!bone || !bone->gameObject().activeInHierarchy()) continue;
     Color color = m.color;
     if (!part.colorProperty.empty() && m.HasProperty(part.colorProperty)) color = m.GetColor(part.colorProperty);
-    gfx::Mat4 model = WorldMatrix(*bone) * gfx::Mat4::TRS(part.localPosition, part.localRotation, part.localScale);
+    Mat4 model = WorldMatrix(*bone) * Mat4::TRS(part.localPosition, part.localRotation, part.localScale);
     pass.AddMesh(part.primitive, model, color, m.emissionColor);
   }
 }

@@ -4,16 +4,13 @@
 #include <functional>
 
 #include "engine/math/vec.h"
+#include "engine/ui/ui_draw_list.h"
 
 namespace engine {
 
-// One corner of an interface triangle, in screen pixels (origin bottom-left).
-struct UiVertex {
-  Vec2 position;
-  Vec2 uv;  // into the font atlas
-  Color color;
-  float textured = 0;  // 0: flat colour; 1: colour times the atlas coverage (glyphs)
-};
+// One corner of an interface triangle, in screen pixels (origin bottom-left): the interface's
+// own draw-list vertex, uploaded as it is.
+using UiVertex = UiDrawVertex;
 
 // What the interface hands the renderer for one frame: triangles drawn in order over the scene.
 struct UiFrame {
@@ -26,7 +23,8 @@ struct UiFrame {
   uint64_t atlasVersion = 0;
 };
 
-// Fills the frame; false when there is no interface to draw.
+// Fills the frame; false when there is no interface to draw. Without one set, the render system
+// draws the world's own interface (its canvases and 3D texts).
 using UiSource = std::function<bool(UiFrame&)>;
 
 }  // namespace engine

@@ -115,25 +115,28 @@ void Window::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
 
-Rect Window::Fit(float w, float h) const {
-  const float sw = static_cast<float>(screen_.width), sh = static_cast<float>(screen_.height);
-  const float scale = std::min(w / sw, h / sh);
+Rect Window::Fit(const ScreenProfile& screen, Vec2 area) {
+  const float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+  const float scale = std::min(area.x / sw, area.y / sh);
   const float fw = sw * scale, fh = sh * scale;
-  return {std::floor((w - fw) * 0.5f), std::floor((h - fh) * 0.5f), fw, fh};
+  return {std::floor((area.x - fw) * 0.5f), std::floor((area.y - fh) * 0.5f), fw, fh};
+}
+
+Vec2 Window::WindowToScreen(const ScreenProfile& screen, Vec2 windowSize, Vec2 p) {
+  const Rect area = Fit(screen, windowSize);
+  const float scale = area.w > 0 ? area.w / static_cast<float>(screen.width) : 1;
+  const float fromBottom = windowSize.y - p.y;
+  return {(p.x - area.x) / scale, (fromBottom - area.y) / scale};
 }
 
 Rect Window::ContentRect() const {
-  return Fit(static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight()));
+  return Fit(screen_, {static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight())});
 }
 
 Vec2 Window::ToScreen(float x, float y) const {
-  // Window points run from the top-left; the device screen from the bottom-left of its area.
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  const Rect area = Fit(static_cast<float>(w), static_cast<float>(h));
-  const float scale = area.w > 0 ? area.w / static_cast<float>(screen_.width) : 1;
-  const float fromBottom = static_cast<float>(h) - y;
-  return {(x - area.x) / scale, (fromBottom - area.y) / scale};
+  return WindowToScreen(screen_, {static_cast<float>(w), static_cast<float>(h)}, {x, y});
 }
 
 void Window::PumpEvents(World& world) {

@@ -20,7 +20,7 @@ struct WindowOptions {
 };
 
 // What the window reports besides focus and close, in device screen pixels (origin bottom-left).
-// The input system fills these in; unset ones are dropped.
+// The window system points these at the world's input; unset ones are dropped.
 struct WindowEvents {
   // button 0 left, 1 right, 2 middle
   std::function<void(int button, bool pressed, Vec2 point)> mouseButton;
@@ -61,10 +61,14 @@ class Window {
   void PumpEvents(World& world);
   WindowEvents& events() { return events_; }
 
+  // The device screen fitted into an area of `areaSize`: proportions kept, centred, origin bottom-left.
+  static Rect Fit(const ScreenProfile& screen, Vec2 areaSize);
+  // A window point (from the top-left, in an area of `windowSize`) as device screen pixels
+  // (origin bottom-left); points on the bars fall outside the screen.
+  static Vec2 WindowToScreen(const ScreenProfile& screen, Vec2 windowSize, Vec2 windowPoint);
+
  private:
   Vec2 ToScreen(float windowX, float windowY) const;
-  // The device screen fitted into an area of w by h.
-  Rect Fit(float w, float h) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

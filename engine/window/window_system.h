@@ -11,7 +11,8 @@ class World;
 // Owns the window (closed until graphics are enabled) and reads its events first thing each frame.
 class WindowSystem : public System {
  public:
-  explicit WindowSystem(World& world) : world_(world), window_(std::make_shared<Window>()) {}
+  // Pointer, touch and key events go to the world's input system.
+  explicit WindowSystem(World& world);
   static WindowSystem* Of(World& world);
   // Before the input system turns the events into touches.
   int Priority() const override { return -1000; }

@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -115,8 +120,8 @@ TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
   const Color sky{0.1f, 0.2f, 0.9f, 1};
   const Vec3 eye{0, 0, -6};
   const float aspect = 270.0f / 480.0f;
-  const gfx::Mat4 view = gfx::Mat4::View(eye, Quat{});
-  const gfx::Mat4 projection = gfx::Mat4::Perspective(50, aspect, 0.1f, 100);
+  const Mat4 view = Mat4::View(eye, Quat{});
+  const Mat4 projection = Mat4::Perspective(50, aspect, 0.1f, 100);
   render.SetCameraSource([&](std::vector<CameraView>& cameras) {
     CameraView c;
     c.view = view;
@@ -140,7 +145,7 @@ TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
   // Portrait, in the device's proportions.
   EXPECT_NEAR(static_cast<float>(picture.width) / static_cast<float>(picture.height), aspect, 0.01f);
 
-  Vec3 ndc = (projection * view).Project(box.transform().position());
+  Vec3 ndc = (projection * view).MultiplyPoint(box.transform().position());
   int px = static_cast<int>((ndc.x + 1) * 0.5f * static_cast<float>(picture.width));
   int py = static_cast<int>((1 - ndc.y) * 0.5f * static_cast<float>(picture.height));
   auto centre = picture.At(px, py);
@@ -152,6 +157,72 @@ TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
   EXPECT_NEAR(corner[0], 0.1 * 255, 3);
   EXPECT_NEAR(corner[1], 0.2 * 255, 3);
   EXPECT_NEAR(corner[2], 0.9 * 255, 3);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GlRender, TheWorldsCameraAndInterfaceAreDrawn) {
+  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
+  DriverAllocations driver;
+  World world(SmallScreen());
+  GraphicsOptions options;
+  options.audio = false;
+  options.window.vsync = false;
+  if (!EnableGraphics(world, options)) GTEST_SKIP() << "no OpenGL 3.3 on this display";
+
+  GameObject& eye = world.CreateGameObject("camera");
+  eye.transform().SetPosition({0, 0, -10});
+  Camera& camera = eye.AddComponent<Camera>();
+  camera.SetOrthographic(true);
+  camera.SetBackgroundColor({0.1f, 0.6f, 0.2f, 1});
+  GameObject& box = world.CreateGameObject("box");
+  box.transform().SetPosition({0, -2, 0});
+  box.AddComponent<MeshRenderer>(PrimitiveType::Box, MakeMaterial("blue", Color{0.1f, 0.2f, 0.95f}));
+  GameObject& hidden = world.CreateGameObject("hidden");
+  hidden.SetLayer(3);
+  hidden.transform().SetPosition({0, -2, -1});
+  hidden.AddComponent<MeshRenderer>(PrimitiveType::Box, MakeMaterial("white", Color::White()));
+  camera.SetCullingMask(~(1u << 3));
+
+  GameObject& canvas = world.CreateGameObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  RectTransform& panel = CreateUiObject("panel", &canvas.transform());
+  panel.SetSize({800, 300});
+  panel.SetAnchoredPosition({0, 400});
+  panel.gameObject().AddComponent<Image>().SetColor(Color::FromHex("#FFC83D"));
+  RectTransform& label = CreateUiObject("label", &panel.transform());
+  label.SetAnchors({0, 0}, {1, 1});
+  label.SetSizeDelta({0, 0});
+  Text& text = label.gameObject().AddComponent<Text>();
+  text.SetText("8888");
+  text.SetFontSize(200);
+  text.SetColor(Color::Black());
+
+  const auto dir = TempDir("world");
+  const auto file = dir / "world.png";
+  world.Step();
+  RenderSystem::Of(world)->RequestScreenshot(file);
+  world.Step();
+  Picture picture;
+  ASSERT_TRUE(ReadPng(file, picture));
+  const float sx = static_cast<float>(picture.width) / 270.0f, sy = static_cast<float>(picture.height) / 480.0f;
+  auto at = [&](Vec3 screen) {
+    return picture.At(static_cast<int>(screen.x * sx), static_cast<int>((480.0f - screen.y) * sy));
+  };
+  auto boxPixel = at(camera.WorldToScreenPoint(box.transform().position()));
+  EXPECT_GT(boxPixel[2], 150) << "the blue box, not the culled white one in front of it";
+  EXPECT_LT(boxPixel[0], 80);
+  auto sky = picture.At(2, 2);
+  EXPECT_NEAR(sky[1], 0.6 * 255, 3) << "the camera's background";
+  // The panel (200 x 75 pixels on this screen) is gold at its edge and holds dark glyphs in its middle.
+  Vec2 centre = ScreenCenter(panel);
+  auto edge = at(Vec3{centre.x - 92, centre.y + 33, 0});
+  EXPECT_NEAR(edge[0], 0xFF, 3);
+  EXPECT_NEAR(edge[1], 0xC8, 3);
+  EXPECT_NEAR(edge[2], 0x3D, 3);
+  int ink = 0;
+  for (int x = -150; x <= 150; ++x)
+    if (at(Vec3{centre.x + static_cast<float>(x) * 0.5f, centre.y, 0})[0] < 60) ++ink;
+  EXPECT_GT(ink, 20) << "text drawn from the font atlas";
   std::filesystem::remove_all(dir);
 }
 
@@ -210,6 +281,6 @@ TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
   out << std::ifstream(log).rdbuf();
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-  EXPECT_NE(out.str().find("[  PASSED  ] 2 tests"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("[  PASSED  ] 3 tests"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << "the GL tests must draw under Xvfb:\n" << out.str();
 }

@@ -100,7 +100,7 @@ TEST_F(FrameTest, CamerasDrawOnlyEnabledRenderersOnTheLayersTheyCull) {
 }
 
 TEST_F(FrameTest, TransparentShapesAreListedFarToNear) {
-  cameras[0].view = gfx::Mat4::View({0, 0, -10}, Quat{});
+  cameras[0].view = Mat4::View({0, 0, -10}, Quat{});
   Box("near", Color{1, 0, 0, 0.5f}, 0, {0, 0, -2});
   Box("far", Color{0, 1, 0, 0.5f}, 0, {0, 0, 5});
   Box("middle", Color{0, 0, 1, 0.5f}, 0, {0, 0, 1});
@@ -115,7 +115,7 @@ TEST_F(FrameTest, TransparentShapesAreListedFarToNear) {
 }
 
 TEST_F(FrameTest, LinesAndParticlesBecomeCameraFacingTriangles) {
-  cameras[0].view = gfx::Mat4::View({0, 0, -10}, Quat{});
+  cameras[0].view = Mat4::View({0, 0, -10}, Quat{});
   auto& line = world.CreateGameObject("line").AddComponent<LineRenderer>();
   const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
   line.SetPositions(points);
