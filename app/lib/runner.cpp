@@ -1,7 +1,9 @@
 #include "app/lib/runner.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/platform/screen.h"
+#include "engine/render/graphics.h"
 
 namespace app {
 namespace {
@@ -41,7 +44,8 @@ int RunGame(const Options& options) {
   config.language = options.lang;
   config.echoLog = options.verbose;
   bool headless = options.headless || !DisplayAvailable();
-  config.manualClock = true;
+  // A window plays in real time; a headless run steps its exact 1/60 s frames as fast as it can.
+  config.manualClock = headless;
 
   engine::World world(config);
   // Warnings and errors always reach the console, even without --verbose.
@@ -49,6 +53,18 @@ int RunGame(const Options& options) {
   if (options.trace && !world.trace().Open(*options.trace)) {
     std::fprintf(stderr, "trapfall: cannot write the trace file %s\n", options.trace->c_str());
     return 1;
+  }
+  if (!headless) {
+    engine::GraphicsOptions graphics;
+    if (options.screenshotDir) graphics.screenshotDir = *options.screenshotDir;
+    graphics.screenshotEvery = options.screenshotEvery;
+    if (!engine::EnableGraphics(world, graphics)) {
+      headless = true;
+      world.time().manualClock = true;
+      std::fprintf(stderr, "trapfall: no window could be opened; running headless\n");
+    }
+  } else if (options.screenshotDir) {
+    std::fprintf(stderr, "trapfall: screenshots need a window; none are written in a headless run\n");
   }
   world.trace().SetConsoleEcho(headless);
 
@@ -66,7 +82,20 @@ int RunGame(const Options& options) {
   else if (headless && !options.bot && !options.levels)
     frameLimit = static_cast<int64_t>(kDefaultHeadlessSeconds * world.time().targetFrameRate);
 
-  while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) world.Step();
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) {
+    if (!headless) {
+      // Pace to the target rate; the frame advances by the real time that passed.
+      int rate = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+      auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+      std::this_thread::sleep_until(due);
+      auto now = Clock::now();
+      world.SetNextFrameRealDelta(static_cast<float>(std::chrono::duration<double>(now - last).count()));
+      last = now;
+    }
+    world.Step();
+  }
 
   std::printf("trapfall: %lld frames, %.2f s of game time, scene %s\n",
               static_cast<long long>(world.time().frameCount), world.time().time, world.activeSceneName().c_str());
