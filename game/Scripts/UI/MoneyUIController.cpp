@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/game_object.h"
 #include "engine/ui/text.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
