@@ -6,6 +6,7 @@
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
+#include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/GameAssets.h"
@@ -20,6 +21,7 @@ void Register(engine::World& world) {
   RegisterGoldTemplate(world);
   RegisterLevelTemplates(world);
   RegisterEffects(world);
+  RegisterScreenTemplates(world);
   RegisterMainScene(world);
 }
 
