@@ -5,6 +5,7 @@
 #include "engine/camera/camera.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "framework/Extensions/SystemExt.h"
@@ -20,6 +21,14 @@ Vec3 DynamicCameraMovement::ToWorld(Vec3 screenPoint) const {
   engine::Camera* cam = ortho.Get();
   if (!cam) cam = GetComponent<engine::Camera>();
   return cam ? cam->ScreenToWorldPoint(screenPoint) : screenPoint;
+}
+
+bool DynamicCameraMovement::StartsOnNoPanLayer(Vec3 screenPoint) const {
+  if (noPanLayerMask == 0) return false;
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  engine::RaycastHit hit;
+  return engine::Physics::Raycast(cam->ScreenPointToRay(screenPoint), kNoPanRayDistance, noPanLayerMask, hit);
 }
 
 void DynamicCameraMovement::MouseDown(Vec3 screenPoint) {
@@ -52,11 +61,19 @@ void DynamicCameraMovement::Update() {
   touch = engine::Input::GetTouch(0);
   const Vec3 point{touch.position.x, touch.position.y, 0};
   switch (touch.phase) {
-    case engine::TouchPhase::Began: MouseDown(point); break;
+    case engine::TouchPhase::Began:
+      heldOff_ = StartsOnNoPanLayer(point);
+      if (!heldOff_) MouseDown(point);
+      break;
     case engine::TouchPhase::Moved:
-    case engine::TouchPhase::Stationary: MouseHold(point); break;
+    case engine::TouchPhase::Stationary:
+      if (!heldOff_) MouseHold(point);
+      break;
     case engine::TouchPhase::Ended:
-    case engine::TouchPhase::Canceled: MouseUp(); break;
+    case engine::TouchPhase::Canceled:
+      heldOff_ = false;
+      MouseUp();
+      break;
   }
 }
 

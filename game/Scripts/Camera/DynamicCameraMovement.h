@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/input/touch.h"
@@ -33,8 +35,12 @@ class DynamicCameraMovement : public engine::Component {
   float shakeStrength = 0.1f;
   int shakeVibrato = 10;
   engine::TweenHandle camShake;
+  // A drag that starts on these layers (the trap field's cells) moves what it picked up, not the
+  // camera. 0: every drag pans.
+  uint32_t noPanLayerMask = 0;
 
   static constexpr float kChaseFraction = 0.1f;
+  static constexpr float kNoPanRayDistance = 100;
 
   void MouseDown(engine::Vec3 screenPoint);
   void MouseHold(engine::Vec3 screenPoint);
@@ -47,5 +53,8 @@ class DynamicCameraMovement : public engine::Component {
 
  private:
   engine::Vec3 ToWorld(engine::Vec3 screenPoint) const;
+  bool StartsOnNoPanLayer(engine::Vec3 screenPoint) const;
   bool shaking_ = false;
+  // the current touch began on a no-pan layer: ignored until it ends
+  bool heldOff_ = false;
 };

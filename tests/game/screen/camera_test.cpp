@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/camera/camera.h"
+#include "engine/physics/box_collider.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
 #include "framework/Scripts/ActionManager.h"
@@ -100,6 +101,27 @@ TEST_F(CameraTest, DragOverTheInterfaceDoesNotPan) {
   world->StepFrames(14);
   EXPECT_FLOAT_EQ(Position().x, 0);
   EXPECT_FLOAT_EQ(Position().z, -20);
+}
+
+TEST_F(CameraTest, DragStartingOnACellMovesTheTrapNotTheCamera) {
+  constexpr int kCellLayer = 11;
+  engine::GameObject& cell = world->CreateGameObject("Cell");
+  cell.SetLayer(kCellLayer);
+  cell.transform().SetPosition({0, 2, 0});
+  cell.AddComponent<engine::BoxCollider>().SetSize({2, 2, 1});
+  pan->noPanLayerMask = 1u << kCellLayer;
+  world->StepFrames(1);
+  const Vec3 s = engine::Camera::main()->WorldToScreenPoint({0, 2, 0});
+  const Vec2 onCell{s.x, s.y};
+  script().DragNow(onCell, onCell + Vec2{300, 200}, 12);
+  world->StepFrames(16);
+  EXPECT_FLOAT_EQ(Position().x, 0);
+  EXPECT_FLOAT_EQ(Position().z, -20);
+  // The next drag, off the cell, pans again.
+  const Vec2 off = At(0.5f, 0.15f);
+  script().DragNow(off, off + Vec2{300, 0}, 12);
+  world->StepFrames(16);
+  EXPECT_LT(Position().x, 0);
 }
 
 TEST_F(CameraTest, SecondShakeDuringAShakeIsIgnored) {
