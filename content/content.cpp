@@ -6,6 +6,7 @@
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
+#include "content/scenes/ragdoll_demo.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/GameAssets.h"
@@ -21,6 +22,7 @@ void Register(engine::World& world) {
   RegisterLevelTemplates(world);
   RegisterEffects(world);
   RegisterMainScene(world);
+  RegisterRagdollDemoScene(world);
 }
 
 }  // namespace content
