@@ -28,6 +28,12 @@ constexpr float kAngularSleep = 0.5f;  // rad/s
 // Longer rays lose precision in single precision; 10 km is far beyond any level.
 constexpr float kMaxRayLength = 10000.0f;
 constexpr float kJointLinearErp = 0.8f;
+// The broadphase keeps a fixed table of objects (handle 0 is its own), so it never allocates while
+// stepping; far more than a level holds. Past it a body or collider is refused with a log line.
+constexpr unsigned kBroadphaseHandles = 16384;
+constexpr size_t kMaxObjects = kBroadphaseHandles - 1;
+// Objects outside this box still collide, only less efficiently.
+constexpr float kWorldExtent = 2000;
 // Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
 constexpr int kPoolSize = 8192;
 
@@ -274,7 +280,10 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration configuration;
   FilteringDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  // Sweep and prune over a fixed table; rays test its objects one by one (no tree to keep up).
+  bt32BitAxisSweep3 broadphase{btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                               btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kBroadphaseHandles, nullptr,
+                               true};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
   PairFilter filter;
@@ -298,7 +307,11 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerPair> entered;
   std::vector<ObjectId> receivers;
 
+  size_t objectsInWorld = 0;
+
   // registration
+  bool Enter(btCollisionObject& object, const std::string& owner);
+  void Leave(btCollisionObject& object);
   void MarkDirty(ColliderState& c, bool rebuild);
   void TakeOut(BodyState& b);
   void DestroyConstraint(JointState& j);
@@ -342,12 +355,12 @@ PhysicsWorld::Impl::~Impl() {
     j->joint->physics_ = nullptr;
   }
   for (auto& b : bodies) {
-    if (b->inWorld) world.removeRigidBody(b->body.get());
+    if (b->inWorld) Leave(*b->body);
     b->rigidbody->state_ = nullptr;
     b->rigidbody->physics_ = nullptr;
   }
   for (auto& c : colliders) {
-    if (c->object && c->placed && c->object->getBroadphaseHandle()) world.removeCollisionObject(c->object.get());
+    if (c->object) Leave(*c->object);
     c->collider->state_ = nullptr;
     c->collider->physics_ = nullptr;
   }
@@ -368,7 +381,7 @@ void PhysicsWorld::Impl::MarkDirty(ColliderState& c, bool rebuild) {
 void PhysicsWorld::Impl::TakeOut(BodyState& b) {
   while (!b.joints.empty()) DestroyConstraint(*b.joints.back());
   if (b.inWorld) {
-    world.removeRigidBody(b.body.get());
+    Leave(*b.body);
     b.inWorld = false;
   }
   if (!b.dirty) {
@@ -398,7 +411,7 @@ void PhysicsWorld::Impl::MarkPending(JointState& j) {
 void PhysicsWorld::Impl::Unplace(ColliderState& c) {
   if (!c.placed) return;
   c.placed = false;
-  if (c.object && c.object->getBroadphaseHandle()) world.removeCollisionObject(c.object.get());
+  if (c.object) Leave(*c.object);
   if (BodyState* b = c.body) {
     if (c.trigger) {
       EraseValue(b->triggers, &c);
@@ -432,8 +445,29 @@ bool PhysicsWorld::Impl::Refuse(ColliderState& c, const std::string& problem) {
 
 void PhysicsWorld::Impl::ReAdd(btCollisionObject& object) {
   // A fresh proxy drops cached pairs and contacts, so the filter decides again.
-  if (object.getBroadphaseHandle()) world.removeCollisionObject(&object);
-  world.addCollisionObject(&object);
+  if (!object.getBroadphaseHandle()) return;
+  Leave(object);
+  const ObjectTag& tag = TagOf(&object);
+  Enter(object, tag.collider ? tag.collider->collider->name() : std::string());
+}
+
+bool PhysicsWorld::Impl::Enter(btCollisionObject& object, const std::string& owner) {
+  if (objectsInWorld >= kMaxObjects) {
+    LogError("The physics world is full (" + std::to_string(kMaxObjects) + " bodies and colliders); \"" + owner +
+             "\" takes no part in physics");
+    return false;
+  }
+  ++objectsInWorld;
+  if (auto* body = btRigidBody::upcast(&object)) world.addRigidBody(body);
+  else world.addCollisionObject(&object);
+  return true;
+}
+
+void PhysicsWorld::Impl::Leave(btCollisionObject& object) {
+  if (!object.getBroadphaseHandle()) return;
+  --objectsInWorld;
+  if (auto* body = btRigidBody::upcast(&object)) world.removeRigidBody(body);
+  else world.removeCollisionObject(&object);
 }
 
 void PhysicsWorld::Impl::RefilterBody(BodyState& b) {
@@ -637,7 +671,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   }
   // Static solids never wake up on their own; a static trigger stays awake to see sleeping bodies.
   object.forceActivationState(!owner && !trigger ? ISLAND_SLEEPING : ACTIVE_TAG);
-  world.addCollisionObject(&object);
+  Enter(object, collider.name());
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
@@ -683,8 +717,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  world.addRigidBody(b.body.get());
-  b.inWorld = true;
+  b.inWorld = Enter(*b.body, rb.name());
   b.added = true;
   b.version = rb.transform().version();
   for (ColliderState* t : b.triggers)
@@ -1112,7 +1145,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   b->dirty = false;
   // Its colliders find their new owner (a parent body, or none) before the next step.
   for (ColliderState* c : b->triggers) {
-    if (c->object->getBroadphaseHandle()) m.world.removeCollisionObject(c->object.get());
+    m.Leave(*c->object);
     c->placed = false;
     c->body = nullptr;
     m.MarkDirty(*c, true);
