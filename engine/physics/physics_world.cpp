@@ -28,12 +28,6 @@ constexpr float kAngularSleep = 0.5f;  // rad/s
 // Longer rays lose precision in single precision; 10 km is far beyond any level.
 constexpr float kMaxRayLength = 10000.0f;
 constexpr float kJointLinearErp = 0.8f;
-// The broadphase keeps a fixed table of objects (handle 0 is its own), so it never allocates while
-// stepping; far more than a level holds. Past it a body or collider is refused with a log line.
-constexpr unsigned kBroadphaseHandles = 16384;
-constexpr size_t kMaxObjects = kBroadphaseHandles - 1;
-// Objects outside this box still collide, only less efficiently.
-constexpr float kWorldExtent = 2000;
 // Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
 constexpr int kPoolSize = 8192;
 
@@ -271,7 +265,9 @@ struct PhysicsWorld::Impl {
         dispatcher(&configuration),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    world.setForceUpdateAllAabbs(false);
+    // Every bounding box is refreshed each step, sleeping and static ones too: the broadphase then never
+    // moves an object between its two trees, which is what would take memory from the heap mid-play.
+    world.setForceUpdateAllAabbs(true);
     world.setGravity(ToBt(o.gravity_));
     for (uint32_t& row : allowed) row = 0xFFFFFFFFu;
   }
@@ -280,10 +276,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration configuration;
   FilteringDispatcher dispatcher;
-  // Sweep and prune over a fixed table; rays test its objects one by one (no tree to keep up).
-  bt32BitAxisSweep3 broadphase{btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
-                               btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kBroadphaseHandles, nullptr,
-                               true};
+  btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
   PairFilter filter;
@@ -307,10 +300,8 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerPair> entered;
   std::vector<ObjectId> receivers;
 
-  size_t objectsInWorld = 0;
-
   // registration
-  bool Enter(btCollisionObject& object, const std::string& owner);
+  void Enter(btCollisionObject& object);
   void Leave(btCollisionObject& object);
   void MarkDirty(ColliderState& c, bool rebuild);
   void TakeOut(BodyState& b);
@@ -447,25 +438,16 @@ void PhysicsWorld::Impl::ReAdd(btCollisionObject& object) {
   // A fresh proxy drops cached pairs and contacts, so the filter decides again.
   if (!object.getBroadphaseHandle()) return;
   Leave(object);
-  const ObjectTag& tag = TagOf(&object);
-  Enter(object, tag.collider ? tag.collider->collider->name() : std::string());
+  Enter(object);
 }
 
-bool PhysicsWorld::Impl::Enter(btCollisionObject& object, const std::string& owner) {
-  if (objectsInWorld >= kMaxObjects) {
-    LogError("The physics world is full (" + std::to_string(kMaxObjects) + " bodies and colliders); \"" + owner +
-             "\" takes no part in physics");
-    return false;
-  }
-  ++objectsInWorld;
+void PhysicsWorld::Impl::Enter(btCollisionObject& object) {
   if (auto* body = btRigidBody::upcast(&object)) world.addRigidBody(body);
   else world.addCollisionObject(&object);
-  return true;
 }
 
 void PhysicsWorld::Impl::Leave(btCollisionObject& object) {
   if (!object.getBroadphaseHandle()) return;
-  --objectsInWorld;
   if (auto* body = btRigidBody::upcast(&object)) world.removeRigidBody(body);
   else world.removeCollisionObject(&object);
 }
@@ -671,7 +653,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   }
   // Static solids never wake up on their own; a static trigger stays awake to see sleeping bodies.
   object.forceActivationState(!owner && !trigger ? ISLAND_SLEEPING : ACTIVE_TAG);
-  Enter(object, collider.name());
+  Enter(object);
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
@@ -717,7 +699,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  b.inWorld = Enter(*b.body, rb.name());
+  Enter(*b.body);
+  b.inWorld = true;
   b.added = true;
   b.version = rb.transform().version();
   for (ColliderState* t : b.triggers)

@@ -55,12 +55,11 @@ class RawScene {
     info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    broadphase_ = std::make_unique<bt32BitAxisSweep3>(btVector3(-2000, -2000, -2000), btVector3(2000, 2000, 2000), 16384, nullptr, true);
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get());
     world_->setGravity({0, -9.81f, 0});
-    world_->setForceUpdateAllAabbs(false);
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
 
     floorShape_ = std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20));
@@ -151,7 +150,7 @@ class RawScene {
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   JoinedPairsApart filter_;
@@ -273,10 +272,12 @@ void BM_RagdollsThroughEngine(benchmark::State& state) {
     total += seconds;
     steps += scene.steps() - first;
     state.counters["checksum"] = scene.Checksum();
-    // Heap blocks the physics library takes once the pile has formed: the last second, untimed.
+    // Heap blocks the physics library takes once the pile has formed (untimed): arrays grow while new
+    // contacts keep appearing, then stop.
+    while (scene.steps() - first < 400) scene.Frame();
     uint64_t before = engine::PhysicsWorld::LibraryAllocationCount();
     int64_t from = scene.steps();
-    while (scene.steps() - from < 50) scene.Frame();
+    while (scene.steps() - from < 100) scene.Frame();
     lateAllocations += engine::PhysicsWorld::LibraryAllocationCount() - before;
     lateSteps += scene.steps() - from;
   }

@@ -64,6 +64,25 @@ TEST_F(ColliderTest, AColliderMovesToABodyAddedAboveIt) {
   EXPECT_EQ(box.attachedRigidbody(), nullptr);
 }
 
+TEST_F(ColliderTest, AColliderReparentedUnderABodyJoinsIt) {
+  GameObject& cart = Object("cart", {0, 5, 0});
+  Box(cart);
+  Rigidbody& rb = Body(cart, 1, false);
+  GameObject& crate = Object("crate", {3, 5, 0});
+  BoxCollider& box = Box(crate);
+  Steps(1);
+  EXPECT_EQ(box.attachedRigidbody(), nullptr);
+  crate.transform().SetParent(&cart.transform());
+  rb.SetVelocity({0, 0, 2});
+  Steps(10);
+  EXPECT_EQ(box.attachedRigidbody(), &rb);
+  ExpectNear(crate.transform().position(), {3, 5, 0.4f}, 1e-3f);
+  crate.transform().SetParent(nullptr);
+  Steps(10);
+  EXPECT_EQ(box.attachedRigidbody(), nullptr);
+  ExpectNear(crate.transform().position(), {3, 5, 0.4f}, 1e-3f);
+}
+
 struct DegenerateCase {
   const char* name;
   std::function<Collider&(GameObject&)> make;
