@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -1017,7 +1019,10 @@ namespace {
 
 // Nearest hit on the layers of a mask, seen per collider (parts of one body may lie on other layers).
 struct NearestHit final : btCollisionWorld::RayResultCallback {
-  NearestHit(uint32_t m, bool t) : mask(m), triggers(t) {}
+  NearestHit(uint32_t m, bool t) : mask(m), triggers(t) {
+    // The exact ray-versus-shape test: the quick one is off by millimetres on round shapes.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   uint32_t mask;
   bool triggers;
   ColliderState* collider = nullptr;
