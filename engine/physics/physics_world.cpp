@@ -29,6 +29,8 @@ constexpr float kLinearSleep = 0.4f;   // m/s
 constexpr float kAngularSleep = 0.5f;  // rad/s
 // Longer rays lose precision in single precision; 10 km is far beyond any level.
 constexpr float kMaxRayLength = 10000.0f;
+// Joints pull their anchor together harder than the library's default, so a hard hit does not tear
+// them apart.
 constexpr float kJointLinearErp = 0.8f;
 // Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
 constexpr int kPoolSize = 8192;
@@ -88,8 +90,8 @@ ColliderState* ColliderOf(const ObjectTag& tag, int childIndex) {
   if (!tag.body) return nullptr;
   const auto& solids = tag.body->solids;
   if (solids.size() == 1) return solids[0];
-  if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size()) return solids[static_cast<size_t>(childIndex)];
-  return nullptr;
+  auto i = static_cast<size_t>(childIndex);
+  return childIndex >= 0 && i < solids.size() ? solids[i] : nullptr;
 }
 
 WorldPose PoseOf(const Transform& t) {
@@ -417,7 +419,9 @@ void PhysicsWorld::Impl::Unplace(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::DropPairs(int32_t instance) {
-  auto involves = [instance](const TriggerPair& p) { return p.firstInstance == instance || p.secondInstance == instance; };
+  auto involves = [instance](const TriggerPair& p) {
+    return p.firstInstance == instance || p.secondInstance == instance;
+  };
   previous.erase(std::remove_if(previous.begin(), previous.end(), involves), previous.end());
 }
 
@@ -786,7 +790,6 @@ void PhysicsWorld::Impl::ApplyLimits(JointState& j) {
   constexpr float d = math::kDeg2Rad;
   c.setAngularLowerLimit(btVector3(low * d, -swing1 * d, -swing2 * d));
   c.setAngularUpperLimit(btVector3(high * d, swing1 * d, swing2 * d));
-  // The anchor is pulled together harder than the library's default, so a hard hit does not tear it apart.
   for (int axis = 0; axis < 3; ++axis) c.setParam(BT_CONSTRAINT_STOP_ERP, kJointLinearErp, axis);
 }
 
@@ -984,7 +987,8 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) {
-    LogError("IgnoreLayerCollision: layers must lie in 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) + ")");
+    LogError("IgnoreLayerCollision: layers must lie in 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) +
+             ")");
     return;
   }
   Impl& m = *impl_;
@@ -1092,7 +1096,6 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   auto owned = std::make_unique<BodyState>();
   BodyState& b = *owned;
   b.rigidbody = &rb;
-  b.id = rb.Id();
   b.index = m.bodies.size();
   b.sequence = m.nextSequence++;
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, &b.empty, btVector3(0.1f, 0.1f, 0.1f));
@@ -1160,7 +1163,6 @@ void PhysicsWorld::Add(Collider& collider) {
   auto owned = std::make_unique<ColliderState>();
   ColliderState& c = *owned;
   c.collider = &collider;
-  c.id = collider.Id();
   c.instanceId = collider.InstanceId();
   c.index = m.colliders.size();
   m.colliders.push_back(std::move(owned));

@@ -136,7 +136,8 @@ class RawScene {
       basis.getRotation(turn);
       btTransform inOwn(turn, Bt(-center[b]));
       btTransform inParent(turn, Bt((position[b] - position[spec.parent]) + (-center[spec.parent])));
-      auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body[b], *body[spec.parent], inOwn, inParent, RO_XZY);
+      auto joint =
+          std::make_unique<btGeneric6DofSpring2Constraint>(*body[b], *body[spec.parent], inOwn, inParent, RO_XZY);
       constexpr float d = engine::math::kDeg2Rad;
       joint->setLinearLowerLimit({0, 0, 0});
       joint->setLinearUpperLimit({0, 0, 0});
