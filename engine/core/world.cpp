@@ -7,13 +7,24 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/camera/camera_system.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/window_system.h"
 
 namespace engine {
 namespace {
 
 World* gCurrent = nullptr;
+// Worlds alive, oldest first: the newest left becomes current when the current one goes.
+std::vector<World*> gLive;
 
 // No failure of one component stops the frame: it is logged and play goes on.
 template <class F>
@@ -42,9 +53,8 @@ World::World(WorldConfig config)
       screen_(config_.screen),
       sequences_(time_),
       delays_(time_) {
-  previous_ = gCurrent;
+  gLive.push_back(this);
   gCurrent = this;
-  previousLog_ = &LogSink::Current();
   LogSink::SetCurrent(&log_);
   time_.manualClock = config_.manualClock;
   time_.targetFrameRate = config_.targetFrameRate;
@@ -63,9 +73,21 @@ World::World(WorldConfig config)
   std::filesystem::create_directories(data, ec);
   if (ec) LogError("Cannot create the data folder " + data.string() + ": " + ec.message());
   dataFolder_ = std::make_unique<DataFolder>(data);
-  prefs_.Open(data / "prefs.sqlite");
+  // A throwaway world keeps its preferences in memory.
+  if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
+
+  // Engine systems; their hooks run in the order of their priorities.
+  AddSystem<InputSystem>(*this);
+  AddSystem<CameraSystem>();
+  AddSystem<UiSystem>(*this);
+  AddSystem<EventSystem>(*this);
+  AddSystem<TweenManager>().Seed(config_.seed);
   AddSystem<PhysicsWorld>();
+  AddSystem<WindowSystem>(*this);
+  AddSystem<AnimSystem>();
+  AddSystem<AudioSystem>(*this);
+  AddSystem<RenderSystem>(*this);
 }
 
 World::~World() {
@@ -84,8 +106,9 @@ World::~World() {
     std::error_code ec;
     std::filesystem::remove_all(temporaryDataDir_, ec);
   }
-  LogSink::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
-  gCurrent = saved == this ? previous_ : saved;
+  gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
+  gCurrent = saved == this ? (gLive.empty() ? nullptr : gLive.back()) : saved;
+  if (&LogSink::Current() == &log_) LogSink::SetCurrent(gCurrent ? &gCurrent->log() : nullptr);
 }
 
 World& World::Current() { return *gCurrent; }
@@ -275,19 +298,23 @@ GameObject* World::Find(std::string_view name) const {
 
 // ---- templates and scenes ----
 
-GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+GameObject* World::RunFactory(std::string_view templateName) {
   const Templates::Factory* factory = templates_.Find(templateName);
   if (!factory) {
     LogError("No template named \"" + std::string(templateName) + "\"");
     return nullptr;
   }
-  SuspendAwake();
-  GameObject* root = nullptr;
   try {
-    root = &(*factory)(*this);
+    return &(*factory)(*this);
   } catch (const std::exception& e) {
     LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
+    return nullptr;
   }
+}
+
+GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, Transform* parent) {
+  SuspendAwake();
+  GameObject* root = RunFactory(templateName);
   if (root) {
     if (parent) root->transform().SetParent(parent, false);
     root->transform().SetPosition(position);
@@ -298,18 +325,8 @@ GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Qua
 }
 
 GameObject* World::Instantiate(std::string_view templateName, Transform* parent) {
-  const Templates::Factory* factory = templates_.Find(templateName);
-  if (!factory) {
-    LogError("No template named \"" + std::string(templateName) + "\"");
-    return nullptr;
-  }
   SuspendAwake();
-  GameObject* root = nullptr;
-  try {
-    root = &(*factory)(*this);
-  } catch (const std::exception& e) {
-    LogError("Template \"" + std::string(templateName) + "\" failed: " + e.what());
-  }
+  GameObject* root = RunFactory(templateName);
   if (root && parent) root->transform().SetParent(parent, false);
   ResumeAwake();
   return root;

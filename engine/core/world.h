@@ -140,6 +140,7 @@ class World {
   friend class Transform;
 
   void Register(std::unique_ptr<GameObject> object);
+  GameObject* RunFactory(std::string_view templateName);
   void AttachComponent(GameObject& owner, Component& component);
   void WakeHierarchy(GameObject& root);
   void WakeComponent(Component& c);
@@ -159,7 +160,6 @@ class World {
 
   WorldConfig config_;
   LogSink log_;
-  LogSink* previousLog_ = nullptr;
   AssetTypes assetTypes_;
   std::unique_ptr<Resources> resources_;
   std::filesystem::path temporaryDataDir_;
@@ -197,7 +197,6 @@ class World {
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> postedRunning_;
 
-  World* previous_ = nullptr;
 };
 
 template <class T>

@@ -102,6 +102,18 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view relativ
     return normal;
 }
 
+bool Resources::Exists(std::string_view path) const {
+    std::string exact = std::string(path) + ".json";
+    if (cache_.find(exact) != cache_.end()) return true;
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    std::filesystem::path relative(path);
+    if (relative.has_root_path()) return false;
+    for (const auto& part : relative)
+        if (part == "..") return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root_ / (relative.lexically_normal().generic_string() + ".json"), ec);
+}
+
 Asset* Resources::LoadJson(std::string_view path) {
     // Cache keys are valid normal paths, so a path spelled exactly like one needs no checking.
     std::string exact = std::string(path) + ".json";

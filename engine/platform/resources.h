@@ -110,6 +110,9 @@ public:
         return result;
     }
 
+    // True when "<path>.json" is in the cache or on disk; never logs.
+    bool Exists(std::string_view path) const;
+
     // "<path>.txt", else the raw text of "<path>.json".
     const TextAsset* LoadText(std::string_view path);
 

@@ -1,0 +1,10 @@
+#include "engine/ui/button.h"
+
+namespace engine {
+
+void Button::OnPointerClick(PointerEventData&) {
+  if (!isActiveAndEnabled() || !IsInteractable()) return;
+  onClick_.Invoke();
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+uint64_t gNextSerial = 0;
+}  // namespace
+
+void Canvas::SetReferenceResolution(Vec2 r) {
+  if (std::isfinite(r.x) && std::isfinite(r.y) && r.x > 0 && r.y > 0) referenceResolution_ = r;
+}
+
+void Canvas::SetMatchWidthOrHeight(float m) {
+  if (std::isfinite(m)) match_ = std::clamp(m, 0.0f, 1.0f);
+}
+
+void Canvas::SetConstantScaleFactor(float f) {
+  if (std::isfinite(f) && f > 1e-4f) constantScale_ = f;
+}
+
+float Canvas::scaleFactor() const {
+  if (!isRootCanvas()) {
+    auto* root = const_cast<Canvas*>(this)->rootCanvas();
+    if (root && root != this) return root->scaleFactor();
+  }
+  if (scaleMode_ == CanvasScaleMode::ConstantPixelSize) return constantScale_;
+  const ScreenProfile& s = gameObject().world().screen();
+  float w = std::max(1.0f, static_cast<float>(s.width)) / referenceResolution_.x;
+  float h = std::max(1.0f, static_cast<float>(s.height)) / referenceResolution_.y;
+  // A blend in log space, so that width and height weigh alike.
+  return std::exp2(std::log2(w) * (1 - match_) + std::log2(h) * match_);
+}
+
+Vec2 Canvas::size() const {
+  const ScreenProfile& s = gameObject().world().screen();
+  float f = scaleFactor();
+  return {static_cast<float>(s.width) / f, static_cast<float>(s.height) / f};
+}
+
+Rect Canvas::rect() const {
+  Vec2 s = size();
+  return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
+}
+
+bool Canvas::isRootCanvas() const {
+  Transform* p = transform().parent();
+  return !p || !p->gameObject().GetComponentInParent<Canvas>();
+}
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* root = this;
+  for (Transform* t = transform().parent(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+RectTransform* Canvas::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+
+void Canvas::Refresh() {
+  if (!isRootCanvas()) return;
+  const ScreenProfile& s = gameObject().world().screen();
+  float f = scaleFactor();
+  Vec3 centre{static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f, 0};
+  Transform& t = transform();
+  // Written only on change, so the Transform's version moves only when the screen does.
+  if (!(t.position() == centre)) t.SetPosition(centre);
+  if (!(t.localScale() == Vec3{f, f, f})) t.SetLocalScale({f, f, f});
+  if (!(t.rotation() == Quat::Identity())) t.SetRotation(Quat::Identity());
+  if (RectTransform* r = rectTransform()) {
+    r->pivot_ = {0.5f, 0.5f};
+    r->anchorMin_ = r->anchorMax_ = {0.5f, 0.5f};
+    r->sizeDelta_ = size();
+  }
+}
+
+void Canvas::Awake() {
+  serial_ = ++gNextSerial;
+  RectTransform* r = rectTransform();
+  if (!r) r = &gameObject().AddComponent<RectTransform>();
+  r->canvasOnObject_ = this;
+  Refresh();
+}
+
+void Canvas::OnEnable() {
+  if (auto* ui = UiSystem::Of(gameObject().world())) ui->AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+  if (auto* ui = UiSystem::Of(gameObject().world())) ui->RemoveCanvas(*this);
+}
+
+void Canvas::OnDestroy() {
+  if (RectTransform* r = rectTransform(); r && r->canvasOnObject_ == this) r->canvasOnObject_ = nullptr;
+}
+
+void CanvasGroup::SetAlpha(float a) {
+  if (std::isfinite(a)) alpha_ = std::clamp(a, 0.0f, 1.0f);
+}
+
+}  // namespace engine

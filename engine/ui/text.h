@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/platform/screen.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_layout.h"
+
+namespace engine {
+
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+// Text on a canvas, set in its RectTransform. Sizes are canvas units (em size). With best fit
+// the text takes the largest whole size between the minimum and maximum that fits its rectangle.
+class Text : public Graphic {
+ public:
+  const std::string& text() const { return text_; }
+  void SetText(std::string t);
+
+  int fontSize() const { return fontSize_; }
+  void SetFontSize(int size);
+  FontStyle fontStyle() const { return fontStyle_; }
+  void SetFontStyle(FontStyle s);
+  float lineSpacing() const { return lineSpacing_; }
+  void SetLineSpacing(float spacing);
+  TextAnchor alignment() const { return alignment_; }
+  void SetAlignment(TextAnchor a);
+  // <b> and <color> tags honoured (and kept out of the measure), else shown as written.
+  bool supportRichText() const { return richText_; }
+  void SetSupportRichText(bool v);
+  HorizontalWrapMode horizontalOverflow() const { return horizontal_; }
+  void SetHorizontalOverflow(HorizontalWrapMode m);
+  VerticalWrapMode verticalOverflow() const { return vertical_; }
+  void SetVerticalOverflow(VerticalWrapMode m);
+
+  // best fit
+  bool resizeTextForBestFit() const { return bestFit_; }
+  void SetResizeTextForBestFit(bool v);
+  int resizeTextMinSize() const { return minSize_; }
+  void SetResizeTextMinSize(int size);
+  // The ceiling of best fit.
+  int resizeTextMaxSize() const { return maxSize_; }
+  void SetResizeTextMaxSize(int size);
+
+  // results
+  // The layout in the element's own rectangle (relative to its pivot).
+  const TextLayout& layout() const;
+  const TextLayout& LayoutIn(Rect area) const;
+  // The size actually used (the best fit when on).
+  float resolvedFontSize() const { return layout().fontSize; }
+  // Width and height of the text on one line per paragraph, at the font size.
+  float preferredWidth() const;
+  float preferredHeight() const;
+  TextSettings settings() const;
+
+ private:
+  void Changed() { ++version_; }
+
+  std::string text_;
+  int fontSize_ = 40;
+  FontStyle fontStyle_ = FontStyle::Normal;
+  float lineSpacing_ = 1;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  bool richText_ = true;
+  HorizontalWrapMode horizontal_ = HorizontalWrapMode::Wrap;
+  VerticalWrapMode vertical_ = VerticalWrapMode::Truncate;
+  bool bestFit_ = false;
+  int minSize_ = 10;
+  int maxSize_ = 40;
+
+  uint64_t version_ = 1;
+  mutable uint64_t layoutVersion_ = 0;
+  mutable Rect layoutArea_;
+  mutable TextLayout layout_;
+};
+
+}  // namespace engine

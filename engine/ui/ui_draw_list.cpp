@@ -1,0 +1,289 @@
+#include "engine/ui/ui_draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/camera.h"
+#include "engine/core/world.h"
+#include "engine/ui/font.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_mesh.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A local-to-screen map: origin plus the images of the local x and y unit vectors.
+struct Affine {
+  Vec2 o, x, y;
+  Vec2 operator()(float lx, float ly) const { return o + x * lx + y * ly; }
+};
+
+Affine AffineOf(const Transform& t) {
+  Vec3 o = t.TransformPoint({0, 0, 0}), x = t.TransformPoint({1, 0, 0}), y = t.TransformPoint({0, 1, 0});
+  return {{o.x, o.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
+}
+
+// Glyph quads of a layout, mapped through `map`; uvs in texels until the build ends.
+template <class Map>
+void GlyphQuads(const TextLayout& layout, float pixelSize, Color base, Map&& map, std::vector<UiGlyphQuad>& out) {
+  FontAtlas& atlas = FontAtlas::Shared();
+  for (const LaidGlyph& g : layout.glyphs) {
+    const AtlasGlyph* a = atlas.Find(g.style, g.glyph, pixelSize);
+    if (!a) continue;
+    float k = layout.fontSize / static_cast<float>(a->bakedSize);
+    float left = g.x + static_cast<float>(a->box.x0) * k, right = g.x + static_cast<float>(a->box.x1) * k;
+    float top = g.y - static_cast<float>(a->box.y0) * k, bottom = g.y - static_cast<float>(a->box.y1) * k;
+    UiGlyphQuad q;
+    q.corners = {map(left, bottom), map(left, top), map(right, top), map(right, bottom)};
+    q.uvMin = {static_cast<float>(a->x), static_cast<float>(a->y)};
+    q.uvMax = {static_cast<float>(a->x + a->w), static_cast<float>(a->y + a->h)};
+    // A <color> tag replaces the text's colour; the alpha of groups and fades still applies.
+    q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * base.a} : base;
+    out.push_back(q);
+  }
+}
+
+void Normalise(std::vector<UiGlyphQuad>& quads, float w, float h) {
+  for (UiGlyphQuad& q : quads) {
+    q.uvMin = {q.uvMin.x / w, q.uvMin.y / h};
+    q.uvMax = {q.uvMax.x / w, q.uvMax.y / h};
+  }
+}
+
+}  // namespace
+
+void UiDrawList::Clear() {
+  canvases_.clear();
+  items_.clear();
+  glyphs_.clear();
+  worldTexts_.clear();
+  worldGlyphs_.clear();
+  vertices_.clear();
+}
+
+const uint8_t* UiDrawList::atlasPixels() const { return FontAtlas::Shared().pixels(); }
+int UiDrawList::atlasWidth() const { return FontAtlas::Shared().width(); }
+int UiDrawList::atlasHeight() const { return FontAtlas::Shared().height(); }
+uint64_t UiDrawList::atlasVersion() const { return FontAtlas::Shared().version(); }
+
+void UiDrawList::Build(World& world) {
+  FontAtlas& atlas = FontAtlas::Shared();
+  // A full atlas starts over mid-build; the second pass then bakes everything it needs afresh.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    uint64_t resets = atlas.resets();
+    Collect(world);
+    if (atlas.resets() == resets) break;
+  }
+  auto w = static_cast<float>(atlas.width()), h = static_cast<float>(atlas.height());
+  Normalise(glyphs_, w, h);
+  Normalise(worldGlyphs_, w, h);
+  Triangulate(world);
+}
+
+void UiDrawList::Collect(World& world) {
+  Clear();
+  UiSystem* ui = UiSystem::Of(world);
+  if (!ui) return;
+
+  for (Canvas* canvas : ui->CanvasesInDrawOrder()) {
+    UiDrawCanvas entry;
+    entry.canvas = canvas->Id();
+    entry.sortingOrder = canvas->sortingOrder();
+    entry.scaleFactor = canvas->scaleFactor();
+    entry.firstItem = static_cast<uint32_t>(items_.size());
+    ui->Walk(*canvas, [&](const UiGraphicVisit& v) {
+      UiDrawItem item;
+      item.source = v.graphic.Id();
+      item.corners = UiSystem::ScreenCorners(v.rect, v.localRect);
+      item.screenRect = UiSystem::Bounds(item.corners);
+      item.color = Mul(v.graphic.color(), v.graphic.tint());
+      item.color.a *= v.inherited.alpha;
+      item.clipped = v.inherited.clipped;
+      item.clip = v.inherited.clip;
+      if (auto* image = dynamic_cast<const Image*>(&v.graphic)) {
+        item.kind = UiItemKind::Image;
+        item.sprite = image->sprite();
+        item.imageType = image->type();
+        item.fillMethod = image->fillMethod();
+        item.fillOrigin = image->fillOrigin();
+        item.fillClockwise = image->fillClockwise();
+        item.fillAmount = image->fillAmount();
+      } else if (auto* text = dynamic_cast<const Text*>(&v.graphic)) {
+        item.kind = UiItemKind::Text;
+        const TextLayout& layout = text->LayoutIn(v.localRect);
+        Affine map = AffineOf(v.rect.transform());
+        float pixelsPerUnit = map.y.Length();
+        item.firstGlyph = static_cast<uint32_t>(glyphs_.size());
+        GlyphQuads(layout, layout.fontSize * pixelsPerUnit, item.color, map, glyphs_);
+        item.glyphCount = static_cast<uint32_t>(glyphs_.size()) - item.firstGlyph;
+      } else {
+        return;
+      }
+      items_.push_back(std::move(item));
+    });
+    entry.itemCount = static_cast<uint32_t>(items_.size()) - entry.firstItem;
+    canvases_.push_back(entry);
+  }
+
+  Camera* camera = Camera::main(world);
+  for (TextMesh* mesh : ui->textMeshes()) {
+    if (!mesh->isActiveAndEnabled()) continue;
+    const Transform& t = mesh->transform();
+    UiWorldText entry;
+    entry.source = mesh->Id();
+    entry.localToWorld = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
+    entry.layer = mesh->gameObject().layer();
+    entry.firstGlyph = static_cast<uint32_t>(worldGlyphs_.size());
+    // Bake at about the size it shows at through the main camera.
+    float pixelSize = 32;
+    if (camera) {
+      float units = std::fabs(t.lossyScale().y) * mesh->emSize();
+      float halfHeight = camera->orthographic()
+                             ? camera->orthographicSize()
+                             : std::max(camera->WorldToScreenPoint(t.position()).z, 1e-3f) *
+                                   std::tan(camera->fieldOfView() * math::kDeg2Rad * 0.5f);
+      pixelSize = units * static_cast<float>(camera->pixelHeight()) / (2 * std::max(halfHeight, 1e-6f));
+    }
+    GlyphQuads(mesh->layout(), pixelSize, mesh->color(), [](float x, float y) { return Vec2{x, y}; }, worldGlyphs_);
+    entry.glyphCount = static_cast<uint32_t>(worldGlyphs_.size()) - entry.firstGlyph;
+    worldTexts_.push_back(entry);
+  }
+}
+
+// ---- triangles ----
+
+namespace {
+
+UiDrawVertex Lerp(const UiDrawVertex& a, const UiDrawVertex& b, float t) {
+  UiDrawVertex v = a;
+  v.position = a.position + (b.position - a.position) * t;
+  v.uv = a.uv + (b.uv - a.uv) * t;
+  return v;
+}
+
+// Keeps the part of the polygon on the inner side of one edge of the clip rectangle.
+template <class Inside, class Cross>
+void ClipEdge(const std::vector<UiDrawVertex>& in, std::vector<UiDrawVertex>& out, Inside inside, Cross cross) {
+  out.clear();
+  size_t n = in.size();
+  for (size_t i = 0; i < n; ++i) {
+    const UiDrawVertex& a = in[i];
+    const UiDrawVertex& b = in[(i + 1) % n];
+    bool ia = inside(a.position), ib = inside(b.position);
+    if (ia) out.push_back(a);
+    if (ia != ib) out.push_back(Lerp(a, b, cross(a.position, b.position)));
+  }
+}
+
+// The outline of a filled image in its unit square (u right, v up), counter-clockwise or clockwise.
+void FillOutline(const UiDrawItem& item, std::vector<Vec2>& out) {
+  out.clear();
+  float f = item.imageType == ImageType::Filled ? item.fillAmount : 1.0f;
+  if (f <= 0) return;
+  auto box = [&](float u0, float v0, float u1, float v1) { out = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}}; };
+  if (f >= 1) return box(0, 0, 1, 1);
+  switch (item.fillMethod) {
+    case FillMethod::Horizontal:
+      return item.fillOrigin == FillOrigin::Right ? box(1 - f, 0, 1, 1) : box(0, 0, f, 1);
+    case FillMethod::Vertical:
+      return item.fillOrigin == FillOrigin::Top ? box(0, 1 - f, 1, 1) : box(0, 0, 1, f);
+    case FillMethod::Radial360: {
+      float start = item.fillOrigin == FillOrigin::Bottom ? -90.0f
+                    : item.fillOrigin == FillOrigin::Right ? 0.0f
+                    : item.fillOrigin == FillOrigin::Top   ? 90.0f
+                                                           : 180.0f;
+      float dir = item.fillClockwise ? -1.0f : 1.0f;
+      float sweep = f * 360.0f;
+      auto edgePoint = [](float degrees) {
+        float a = degrees * math::kDeg2Rad;
+        Vec2 d{std::cos(a), std::sin(a)};
+        float t = 0.5f / std::max(std::fabs(d.x), std::fabs(d.y));
+        return Vec2{0.5f + d.x * t, 0.5f + d.y * t};
+      };
+      out.push_back({0.5f, 0.5f});
+      out.push_back(edgePoint(start));
+      // The square's corners passed on the way (at 45 + 90k degrees).
+      std::vector<float> corners;
+      for (int k = -8; k <= 8; ++k) {
+        float corner = 45.0f + 90.0f * static_cast<float>(k);
+        float along = (corner - start) * dir;
+        if (along > 1e-4f && along < sweep - 1e-4f) corners.push_back(along);
+      }
+      std::sort(corners.begin(), corners.end());
+      for (float along : corners) out.push_back(edgePoint(start + along * dir));
+      out.push_back(edgePoint(start + sweep * dir));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void UiDrawList::EmitPolygon(std::vector<UiDrawVertex>& polygon, bool clipped, Rect clip) {
+  if (clipped) {
+    float x0 = clip.x, x1 = clip.x + clip.w, y0 = clip.y, y1 = clip.y + clip.h;
+    ClipEdge(polygon, scratch_, [&](Vec2 p) { return p.x >= x0; }, [&](Vec2 a, Vec2 b) { return (x0 - a.x) / (b.x - a.x); });
+    ClipEdge(scratch_, polygon, [&](Vec2 p) { return p.x <= x1; }, [&](Vec2 a, Vec2 b) { return (x1 - a.x) / (b.x - a.x); });
+    ClipEdge(polygon, scratch_, [&](Vec2 p) { return p.y >= y0; }, [&](Vec2 a, Vec2 b) { return (y0 - a.y) / (b.y - a.y); });
+    ClipEdge(scratch_, polygon, [&](Vec2 p) { return p.y <= y1; }, [&](Vec2 a, Vec2 b) { return (y1 - a.y) / (b.y - a.y); });
+  }
+  for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+    vertices_.push_back(polygon[0]);
+    vertices_.push_back(polygon[i]);
+    vertices_.push_back(polygon[i + 1]);
+  }
+}
+
+void UiDrawList::EmitItem(const UiDrawItem& item) {
+  if (item.kind == UiItemKind::Image) {
+    thread_local std::vector<Vec2> outline;
+    FillOutline(item, outline);
+    const auto& c = item.corners;
+    polygon_.clear();
+    for (Vec2 uv : outline) {
+      UiDrawVertex v;
+      v.position = c[0] + (c[3] - c[0]) * uv.x + (c[1] - c[0]) * uv.y;
+      v.uv = uv;
+      v.color = item.color;
+      polygon_.push_back(v);
+    }
+    if (!polygon_.empty()) EmitPolygon(polygon_, item.clipped, item.clip);
+    return;
+  }
+  for (uint32_t i = item.firstGlyph; i < item.firstGlyph + item.glyphCount; ++i) {
+    const UiGlyphQuad& q = glyphs_[i];
+    polygon_.clear();
+    const Vec2 uvs[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}};
+    for (int k = 0; k < 4; ++k) polygon_.push_back({q.corners[static_cast<size_t>(k)], uvs[k], q.color, 1});
+    EmitPolygon(polygon_, item.clipped, item.clip);
+  }
+}
+
+void UiDrawList::Triangulate(World& world) {
+  vertices_.clear();
+  if (Camera* camera = Camera::main(world)) {
+    for (const UiWorldText& text : worldTexts_) {
+      if (!camera->SeesLayer(text.layer)) continue;
+      for (uint32_t i = text.firstGlyph; i < text.firstGlyph + text.glyphCount; ++i) {
+        const UiGlyphQuad& q = worldGlyphs_[i];
+        polygon_.clear();
+        const Vec2 uvs[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}};
+        bool behind = false;
+        for (int k = 0; k < 4; ++k) {
+          Vec2 l = q.corners[static_cast<size_t>(k)];
+          Vec3 s = camera->WorldToScreenPoint(text.localToWorld.MultiplyPoint3x4({l.x, l.y, 0}));
+          behind = behind || s.z < camera->nearClipPlane();
+          polygon_.push_back({{s.x, s.y}, uvs[k], q.color, 1});
+        }
+        if (!behind) EmitPolygon(polygon_, false, {});
+      }
+    }
+  }
+  for (const UiDrawItem& item : items_) EmitItem(item);
+}
+
+}  // namespace engine

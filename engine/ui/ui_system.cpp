@@ -1,0 +1,101 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/text_mesh.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace engine {
+
+UiSystem::UiSystem(World& world) : world_(world) {}
+UiSystem::~UiSystem() = default;
+
+UiSystem* UiSystem::Of(World& world) { return world.GetSystem<UiSystem>(); }
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+}
+void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+void UiSystem::AddTextMesh(TextMesh& text) {
+  if (std::find(textMeshes_.begin(), textMeshes_.end(), &text) == textMeshes_.end()) textMeshes_.push_back(&text);
+}
+void UiSystem::RemoveTextMesh(TextMesh& text) { std::erase(textMeshes_, &text); }
+
+const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() {
+  ordered_.clear();
+  for (Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isRootCanvas()) {
+      if (!c->overrideSorting()) continue;
+      // A nested canvas shows only while every canvas above it is on.
+      bool shown = true;
+      for (Transform* t = c->transform().parent(); t && shown; t = t->parent())
+        if (auto* above = t->gameObject().GetComponent<Canvas>()) shown = above->enabled();
+      if (!shown) continue;
+    }
+    ordered_.push_back(c);
+  }
+  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+    return a->serial() < b->serial();
+  });
+  return ordered_;
+}
+
+UiInherited UiSystem::InheritedAbove(const Canvas& canvas) const {
+  UiInherited inherited;
+  if (canvas.isRootCanvas()) return inherited;
+  std::vector<CanvasGroup*> groups;
+  for (Transform* t = canvas.transform().parent(); t; t = t->parent())
+    for (auto* g : t->gameObject().GetComponents<CanvasGroup>())
+      if (g->enabled()) groups.push_back(g);
+  for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+    if ((*it)->ignoreParentGroups()) inherited = {};
+    inherited.alpha *= (*it)->alpha();
+    inherited.interactable = inherited.interactable && (*it)->interactable();
+    inherited.blocksRaycasts = inherited.blocksRaycasts && (*it)->blocksRaycasts();
+  }
+  return inherited;
+}
+
+void UiSystem::RefreshLayout() {
+  for (Canvas* c : CanvasesInDrawOrder()) Walk(*c, [](const UiGraphicVisit&) {});
+}
+
+const UiDrawList& UiSystem::drawList() {
+  if (!drawList_) drawList_ = std::make_unique<UiDrawList>();
+  if (drawListFrame_ != world_.time().frameCount) {
+    drawList_->Build(world_);
+    drawListFrame_ = world_.time().frameCount;
+  }
+  return *drawList_;
+}
+
+Rect UiSystem::Intersect(Rect a, Rect b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect UiSystem::Bounds(const std::array<Vec2, 4>& c) {
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& v : c) {
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::array<Vec2, 4> UiSystem::ScreenCorners(const RectTransform& rect, Rect r) {
+  const Transform& t = rect.transform();
+  auto at = [&](float x, float y) {
+    Vec3 w = t.TransformPoint({x, y, 0});
+    return Vec2{w.x, w.y};
+  };
+  return {at(r.x, r.y), at(r.x, r.y + r.h), at(r.x + r.w, r.y + r.h), at(r.x + r.w, r.y)};
+}
+
+}  // namespace engine
