@@ -215,11 +215,12 @@ void EventSystem::Move(PointerEventData& p) {
     p.dragging = true;
     began = true;
     Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(p); });
-    // A drag that another object takes over cancels the press: no click.
+    // A drag is not a tap: no click at the end. When another object takes the drag, the press
+    // is over at once.
+    p.eligibleForClick = false;
     GameObject* press = p.pointerPress.Get();
     if (press != drag) {
       Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
-      p.eligibleForClick = false;
       p.pointerPress.Reset();
       p.rawPointerPress.Reset();
     }

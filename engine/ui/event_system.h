@@ -16,8 +16,8 @@ class World;
 
 // Routes every finger (the mouse counts as finger 0) to the topmost raycast target under it, at
 // step 1 of the frame right after input is latched: down and up to the nearest handler of the
-// object hit, a click when down and up land on the same handler with no drag in between, drags
-// (begin, drag, end) once the finger has moved past the drag threshold. Hit tests are pure math
+// object hit, a click when down and up land on the same handler and no drag began in between,
+// drags (begin, drag, end) once the finger has moved past the drag threshold. Hit tests are pure math
 // on the screen profile, the same headless and windowed.
 class EventSystem : public System {
  public:

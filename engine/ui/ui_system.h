@@ -97,6 +97,7 @@ template <class Visit>
 void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, UiInherited inherited, bool top,
                         Canvas& canvas, Visit& visit) {
   if (!node.activeInHierarchy()) return;
+  bool masks = false;
   for (const auto& c : node.components()) {
     Component* comp = c.get();
     if (!top)
@@ -108,15 +109,17 @@ void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, U
       inherited.interactable = inherited.interactable && group->interactable();
       inherited.blocksRaycasts = inherited.blocksRaycasts && group->blocksRaycasts();
     }
-    if (auto* mask = dynamic_cast<RectMask2D*>(comp); mask && mask->enabled() && rect) {
-      Rect box = Bounds(ScreenCorners(*rect, localRect));
-      inherited.clip = inherited.clipped ? Intersect(inherited.clip, box) : box;
-      inherited.clipped = true;
-    }
+    if (auto* mask = dynamic_cast<RectMask2D*>(comp); mask && mask->enabled() && rect) masks = true;
   }
   if (rect)
     for (const auto& c : node.components())
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) visit(UiGraphicVisit{*g, *rect, localRect, inherited, canvas});
+  if (masks) {
+    // A mask clips what lies below it.
+    Rect box = Bounds(ScreenCorners(*rect, localRect));
+    inherited.clip = inherited.clipped ? Intersect(inherited.clip, box) : box;
+    inherited.clipped = true;
+  }
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
     if (!go.activeInHierarchy()) continue;
