@@ -8,6 +8,7 @@
 #include "engine/math/vec.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/pointer_events.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -46,13 +47,9 @@ class EventSystem : public System {
   const PointerEventData* pointer(int fingerId) const;
 
  private:
-  struct Target {
-    Graphic* graphic;
-    std::array<Vec2, 4> corners;
-    bool clipped;
-    Rect clip;
-  };
+  // Lays the interface out again after a handler may have changed it.
   void BuildTargets();
+  const std::vector<UiRaycastTarget>& Targets();
   Graphic* HitTest(Vec2 p);
   void Press(PointerEventData& p);
   void Move(PointerEventData& p);
@@ -60,8 +57,7 @@ class EventSystem : public System {
 
   World& world_;
   float dragThreshold_ = 10;
-  // raycast targets in drawing order; rebuilt when a handler may have changed the interface
-  std::vector<Target> targets_;
+  // A handler ran since the targets were listed.
   bool targetsDirty_ = true;
   std::map<int, PointerEventData> pointers_;
   std::map<int, bool> overByFinger_;
