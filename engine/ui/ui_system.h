@@ -69,6 +69,8 @@ class UiSystem : public System {
   // After input is latched, before pointers are routed.
   int Priority() const override { return -850; }
   void BeginFrame() override { RefreshLayout(); }
+  // Before the renderer draws: what changed since an earlier request this frame shows too.
+  void Render() override { drawListFrame_ = -1; }
   void SceneUnloading() override { nodes_.clear(); }
 
   // registries, kept by the components while they are enabled
@@ -89,7 +91,7 @@ class UiSystem : public System {
   // In drawing order (the last one is on top), as of the last layout pass.
   const std::vector<UiRaycastTarget>& raycastTargets() const { return targets_; }
 
-  // The draw list of this frame, built on first request.
+  // The draw list of this frame, built on first request (and again at drawing time).
   const UiDrawList& drawList();
 
   // The interface parts of an object.
