@@ -1,13 +1,25 @@
 #include "content/content.h"
 
+#include "content/chibi/chibi_template.h"
+#include "content/chibi/gold_template.h"
+#include "content/effects/effects.h"
+#include "content/levels/level_asset.h"
+#include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
+#include "game/Scripts/GameAssets.h"
 
 namespace content {
 
 void Register(engine::World& world) {
   Tandrel::RegisterFrameworkAssets(world.assetTypes());
+  RegisterGameAssets(world.assetTypes());
+  RegisterLevelAssets(world.assetTypes());
+  RegisterChibiTemplate(world);
+  RegisterGoldTemplate(world);
+  RegisterLevelTemplates(world);
+  RegisterEffects(world);
   RegisterMainScene(world);
 }
 

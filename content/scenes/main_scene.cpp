@@ -1,6 +1,9 @@
 #include "content/scenes/main_scene.h"
 
+#include "content/chibi/chibi_template.h"
+#include "content/chibi/gold_template.h"
 #include "engine/core/world.h"
+#include "framework/Scripts/PoolingSystem/PoolManager.h"
 #include "framework/Scripts/TandrelManagers.h"
 
 namespace content {
@@ -12,12 +15,32 @@ class RegistryStarter : public engine::Component {
   void Awake() override { Tandrel::TandrelManagers::Instance()->Init(); }
 };
 
+// Pools of the scene: enough chibis for the largest wave, coins and floating texts.
+constexpr int kChibiPoolSize = 16;
+constexpr int kGoldPoolSize = 12;
+constexpr int kGhostTextPoolSize = 16;
+constexpr const char* kGhostTextTemplate = "GhostText";
+
+// After the registry, which creates the level: the chibis ask the route for their spawn point.
+void AddPools(engine::World& w) {
+  w.SuspendAwake();
+  engine::GameObject& holder = w.CreateGameObject("PoolManager");
+  auto& pools = holder.AddComponent<Tandrel::PoolManager>();
+  pools.pools = {{Tandrel::PoolType::Chibi, {kChibiTemplate}, kChibiPoolSize},
+                 {Tandrel::PoolType::Gold, {kGoldTemplate}, kGoldPoolSize}};
+  // The floating text comes with the presentation layer; its pool joins once its template exists.
+  if (w.templates().Contains(kGhostTextTemplate))
+    pools.pools.push_back({Tandrel::PoolType::GhostText, {kGhostTextTemplate}, kGhostTextPoolSize});
+  w.ResumeAwake();
+}
+
 }  // namespace
 
 void RegisterMainScene(engine::World& world) {
   world.scenes().Register("Main", 1, [](engine::World& w) {
     w.CreateGameObject("Main Camera").SetTag("MainCamera");
     w.CreateGameObject("PlayButton").AddComponent<RegistryStarter>();
+    AddPools(w);
   });
 }
 

@@ -7,16 +7,24 @@
 
 #include <unistd.h>
 
+#include "engine/anim/anim_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
+#include "engine/window/window_system.h"
 
 namespace engine {
 namespace {
 
 World* gCurrent = nullptr;
+// Worlds alive, oldest first: the newest left becomes current when the current one goes.
+std::vector<World*> gLive;
 
 // No failure of one component stops the frame: it is logged and play goes on.
 template <class F>
@@ -45,9 +53,8 @@ World::World(WorldConfig config)
       screen_(config_.screen),
       sequences_(time_),
       delays_(time_) {
-  previous_ = gCurrent;
+  gLive.push_back(this);
   gCurrent = this;
-  previousLog_ = &LogSink::Current();
   LogSink::SetCurrent(&log_);
   time_.manualClock = config_.manualClock;
   time_.targetFrameRate = config_.targetFrameRate;
@@ -70,10 +77,17 @@ World::World(WorldConfig config)
   if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
   application_.SetLanguageOverride(config_.language);
 
+  // Engine systems; their hooks run in the order of their priorities.
   AddSystem<InputSystem>(*this);
   AddSystem<CameraSystem>();
   AddSystem<UiSystem>(*this);
   AddSystem<EventSystem>(*this);
+  AddSystem<TweenManager>().Seed(config_.seed);
+  AddSystem<PhysicsWorld>();
+  AddSystem<WindowSystem>(*this);
+  AddSystem<AnimSystem>();
+  AddSystem<AudioSystem>(*this);
+  AddSystem<RenderSystem>(*this);
 }
 
 World::~World() {
@@ -92,8 +106,9 @@ World::~World() {
     std::error_code ec;
     std::filesystem::remove_all(temporaryDataDir_, ec);
   }
-  LogSink::SetCurrent(previousLog_ == &log_ ? nullptr : previousLog_);
-  gCurrent = saved == this ? previous_ : saved;
+  gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
+  gCurrent = saved == this ? (gLive.empty() ? nullptr : gLive.back()) : saved;
+  if (&LogSink::Current() == &log_) LogSink::SetCurrent(gCurrent ? &gCurrent->log() : nullptr);
 }
 
 World& World::Current() { return *gCurrent; }

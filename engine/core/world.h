@@ -160,7 +160,6 @@ class World {
 
   WorldConfig config_;
   LogSink log_;
-  LogSink* previousLog_ = nullptr;
   AssetTypes assetTypes_;
   std::unique_ptr<Resources> resources_;
   std::filesystem::path temporaryDataDir_;
@@ -198,7 +197,6 @@ class World {
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> postedRunning_;
 
-  World* previous_ = nullptr;
 };
 
 template <class T>

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace content {
+
+// Layers of the game's objects; which of them meet is level data.
+inline constexpr int kDefaultLayer = 0;
+inline constexpr int kChibiLayer = 8;
+inline constexpr int kChibiTriggerLayer = 9;
+inline constexpr int kFloorLayer = 10;
+
+}  // namespace content

@@ -1,0 +1,89 @@
+#include "content/levels/level_template.h"
+
+#include <map>
+#include <string>
+
+#include "content/layers.h"
+#include "content/levels/level_asset.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "framework/Scripts/Managers/LevelManager.h"
+#include "game/Scripts/Chibi/Floor.h"
+#include "game/Scripts/LevelController.h"
+#include "game/Scripts/Waypoint.h"
+#include "game/Scripts/WaypointController.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+
+GameObject& Box(engine::World& w, const SceneryBox& box, engine::Transform& parent) {
+  GameObject& go = w.CreateGameObject(box.name, &parent);
+  go.transform().SetPosition(box.position);
+  GameObject& shape = w.CreateGameObject(box.name + " Shape", &go.transform());
+  shape.transform().SetLocalScale(box.size);
+  shape.AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box, engine::MakeMaterial(box.name, box.color));
+  if (box.solid) go.AddComponent<engine::BoxCollider>().SetSize(box.size);
+  return go;
+}
+
+void BuildRoute(engine::World& w, const GameLevelScriptable& level, GameObject& root) {
+  GameObject& routeObject = w.CreateGameObject("Route", &root.transform());
+  auto& controller = routeObject.AddComponent<WaypointController>();
+  controller.speedPerSecond = level.speedPerSecond;
+  std::map<std::string, Waypoint*> byName;
+  for (const RoutePoint& p : level.route) {
+    GameObject& go = w.CreateGameObject(p.name, &routeObject.transform());
+    go.transform().SetPosition(p.position);
+    auto& waypoint = go.AddComponent<Waypoint>();
+    waypoint.CurrentState = p.state;
+    waypoint.isFallPoint = p.isFallPoint;
+    byName[p.name] = &waypoint;
+  }
+  for (const RoutePoint& p : level.route) {
+    if (p.next.empty()) continue;
+    auto it = byName.find(p.next);
+    if (it == byName.end())
+      engine::LogError("Level " + level.name + ": waypoint \"" + p.name + "\" leads to the unknown \"" + p.next + "\"");
+    else
+      byName[p.name]->NextPoint = it->second;
+  }
+  if (auto it = byName.find(level.spawnWaypoint); it != byName.end()) controller.spawnWaypoint = it->second;
+}
+
+GameObject& BuildLevel(engine::World& w, const GameLevelScriptable& level) {
+  GameObject& root = w.CreateGameObject(level.levelPrefab.name);
+  auto& controller = root.AddComponent<LevelController>();
+  controller.isWaveLogicActive = level.isWaveLogicActive;
+  controller.wavelevelDatas = level.waves;
+  controller.levelData = level.levelData;
+  GameObject& spawn = w.CreateGameObject("Spawn Position", &root.transform());
+  spawn.transform().SetPosition(level.spawnPosition);
+  controller.spawnPos = &spawn.transform();
+
+  BuildRoute(w, level, root);
+  GameObject& floor = Box(w, level.floor, root.transform());
+  floor.SetLayer(kFloorLayer);
+  floor.AddComponent<Floor>();
+  for (const SceneryBox& box : level.scenery) Box(w, box, root.transform());
+  engine::Physics::IgnoreLayerCollision(kChibiLayer, kChibiLayer, !level.chibisCollide);
+  return root;
+}
+
+}  // namespace
+
+void RegisterLevelTemplates(engine::World& world) {
+  for (auto* level : world.resources().LoadAll<GameLevelScriptable>(Tandrel::LevelManager::kLevelsFolder)) {
+    const std::string path = std::string(Tandrel::LevelManager::kLevelsFolder) + "/" + level->name;
+    world.templates().Register(level->levelPrefab.name, [path](engine::World& w) -> GameObject& {
+      auto* data = w.resources().Load<GameLevelScriptable>(path);
+      return BuildLevel(w, *data);
+    });
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Sound data: interleaved samples in -1..1. Shared by the sources that play it.
+class AudioClip {
+ public:
+  AudioClip(std::string name, std::vector<float> samples, int channels, int frequency);
+
+  const std::string& name() const { return name_; }
+  int channels() const { return channels_; }
+  int frequency() const { return frequency_; }  // frames per second
+  size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
+  // Seconds at pitch 1.
+  float length() const { return static_cast<float>(frames()) / static_cast<float>(frequency_); }
+  const std::vector<float>& samples() const { return samples_; }
+
+  // A short synthesised tone: a sweep from startHz to endHz with a fast attack and a fading tail.
+  struct Blip {
+    enum class Wave { Sine, Square, Triangle };
+    Wave wave = Wave::Sine;
+    float startHz = 880;
+    float endHz = 880;
+    float seconds = 0.12f;
+    float volume = 0.5f;
+    float attackSeconds = 0.004f;
+    // A second tone this far into the blip (0: none), at `secondHz`: the "coin" jump.
+    float secondAt = 0;
+    float secondHz = 0;
+    int frequency = 44100;
+  };
+  static Blip Pop();   // a soft falling plop
+  static Blip Coin();  // two bright rising notes
+  static std::shared_ptr<AudioClip> Synthesize(std::string name, const Blip& blip);
+
+  // PCM WAV (8, 16, 24 or 32-bit integer, or 32-bit float; any rate and channel count).
+  // None, with one log line, when the file is missing or not such a file.
+  static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path);
+  static std::shared_ptr<AudioClip> FromWav(std::string_view bytes, std::string name, std::string* error = nullptr);
+
+ private:
+  std::string name_;
+  std::vector<float> samples_;
+  int channels_;
+  int frequency_;
+};
+
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/audio/audio_device.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <SDL2/SDL.h>
+
+#include "engine/platform/log.h"
+
+namespace engine {
+namespace {
+
+void Feed(void* userdata, Uint8* stream, int bytes) {
+  static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+}  // namespace
+
+AudioDevice::~AudioDevice() { Close(); }
+
+namespace {
+
+// A machine with no sound card and no sound server (a build machine, a container): trying would
+// only fill the console with the sound libraries' complaints.
+bool NoSoundAnywhere() {
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return false;
+  }
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/snd", ec);
+}
+
+}  // namespace
+
+bool AudioDevice::Open() {
+  if (isOpen()) return true;
+  if (NoSoundAnywhere()) {
+    LogWarning("Audio: no sound card or sound server; sounds are silent");
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogWarning(std::string("Audio: no sound system (") + SDL_GetError() + "); sounds are silent");
+    return false;
+  }
+  started_ = true;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = Feed;
+  // The mixer exists before the device so the callback never sees it missing.
+  mixer_ = std::make_unique<Mixer>(want.freq);
+  want.userdata = mixer_.get();
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    LogWarning(std::string("Audio: no output device (") + SDL_GetError() + "); sounds are silent");
+    Close();
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioDevice::Close() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  device_ = 0;
+  mixer_.reset();
+  if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  started_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/system.h"
+
+namespace engine {
+
+class AudioSource;
+class World;
+
+// Keeps playing sources on the game clock (after Update) and mirrors them to the sound device when
+// one is open. Without a device (tests, headless runs) everything works, silently.
+class AudioSystem : public System {
+ public:
+  explicit AudioSystem(World& world) : world_(world) {}
+  ~AudioSystem() override;
+  static AudioSystem* Of(World& world);
+
+  void AfterUpdate(float deltaTime, float unscaledDeltaTime) override;
+
+  // False, after one log line, when there is no sound output: sounds stay silent.
+  bool OpenDevice();
+  void CloseDevice();
+  bool hasDevice() const { return device_.isOpen(); }
+  // Null while silent.
+  Mixer* mixer() { return device_.mixer(); }
+
+  // Scales every source (the listener's volume).
+  float masterVolume = 1;
+
+  size_t playingCount() const { return playing_.size(); }
+
+ private:
+  friend class AudioSource;
+  void StartPlaying(AudioSource& source);
+  void StopPlaying(AudioSource& source);
+  void QueueAutoplay(AudioSource& source);
+  void CancelAutoplay(AudioSource& source);
+  float Gain(const AudioSource& source) const;
+
+  World& world_;
+  AudioDevice device_;
+  std::vector<AudioSource*> playing_;
+  std::vector<AudioSource*> autoplay_;  // enabled since the last step
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+// A box of `size` around `center`.
+class BoxCollider final : public Collider {
+ public:
+  Vec3 size() const { return size_; }
+  void SetSize(Vec3 size);
+
+  ColliderGeometry geometry() const override;
+  std::string_view typeName() const override { return "BoxCollider"; }
+
+ private:
+  Vec3 size_{1, 1, 1};
+};
+
+}  // namespace engine

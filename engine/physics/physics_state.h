@@ -1,0 +1,105 @@
+#pragma once
+// Private to engine/physics: what the physics world keeps for each body, collider and joint.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class CharacterJoint;
+class Rigidbody;
+struct BodyState;
+struct ColliderState;
+struct JointState;
+
+// What the pair filter reads for every collision object; the object's user pointer.
+struct ObjectTag {
+  BodyState* body = nullptr;          // the body it moves with; null: static
+  ColliderState* collider = nullptr;  // the collider of a static or trigger object; null for a body
+  uint32_t layers = 0;                // bit per layer of its colliders
+  uint32_t meets = 0;                 // layers that the collision matrix lets its colliders meet
+  bool trigger = false;
+  bool dynamic = false;  // moved by the simulation (a body that is not kinematic)
+  bool active = false;   // detects collisions and has a shape
+};
+
+// Whether two collision objects may touch or overlap at all.
+inline bool Meets(const ObjectTag& a, const ObjectTag& b) {
+  if (!a.active || !b.active) return false;
+  if (a.body && a.body == b.body) return false;
+  if (a.trigger || b.trigger) {
+    if (!a.body && !b.body) return false;  // two static colliders never meet
+  } else if (!a.dynamic && !b.dynamic) {
+    return false;  // nothing would move
+  }
+  return (a.meets & b.layers) != 0;
+}
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  ObjectId id;
+  int32_t instanceId = 0;
+  size_t index = 0;  // in the world's collider list
+
+  BodyState* body = nullptr;  // the body it belongs to; null: static (or not placed)
+  // Static and trigger colliders have an object of their own; solid colliders of a body are part of
+  // the body's shape.
+  std::unique_ptr<btCollisionObject> object;
+  ObjectTag tag;
+  std::unique_ptr<btCollisionShape> shape;
+  ColliderGeometry geometry;  // as last built
+  Vec3 scale{1, 1, 1};        // lossy scale as last built
+  btTransform local = btTransform::getIdentity();  // pose in the body's object frame (static: world)
+  uint64_t version = 0;  // transform version as last seen
+  int layer = 0;
+  bool trigger = false;  // as last built
+  bool placed = false;   // in the world (directly or as part of its body)
+  bool refused = false;  // degenerate shape, logged once
+  bool dirty = false;    // waiting in the world's dirty list
+  bool rebuild = false;  // shape or filter must be rebuilt even if nothing seems to differ
+};
+
+struct BodyState {
+  Rigidbody* rigidbody = nullptr;
+  ObjectId id;
+  size_t index = 0;      // in the world's body list
+  uint64_t sequence = 0; // registration order, to keep write-back order stable
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;  // when more than one solid collider
+  btEmptyShape empty;                         // when there is none
+  ObjectTag tag;
+  std::vector<ColliderState*> solids;    // in the order they give the shape's children
+  std::vector<ColliderState*> triggers;  // moved along each step
+  std::vector<JointState*> joints;       // built joints this body takes part in
+  btTransform centerOfMass = btTransform::getIdentity();  // in the body's object frame
+  btVector3 unitInertia{0.1f, 0.1f, 0.1f};                 // for a mass of 1
+  uint64_t version = 0;  // transform version as last seen or written
+  int depth = 0;         // ancestors of the body's object; parents write back before children
+  bool inWorld = false;
+  bool added = false;             // has been in the world
+  bool dirty = false;             // out of the world until rebuilt
+  bool activeBeforeStep = false;  // awake when the step began (it may fall asleep during it)
+  bool movedByTarget = false;     // a kinematic target was applied in this step
+  bool hasTargetPosition = false;
+  bool hasTargetRotation = false;
+  Vec3 targetPosition;
+  Quat targetRotation;
+};
+
+struct JointState {
+  CharacterJoint* joint = nullptr;
+  size_t index = 0;
+  BodyState* own = nullptr;        // while built
+  BodyState* connected = nullptr;  // while built; null: held to the world
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  bool pending = true;  // waiting in the world's pending list
+  bool warned = false;  // a missing body was logged
+};
+
+}  // namespace engine

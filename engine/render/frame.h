@@ -1,0 +1,72 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "engine/math/vec.h"
+#include "engine/render/camera_view.h"
+#include "engine/render/material.h"
+#include "engine/render/matrix.h"
+#include "engine/render/primitives.h"
+#include "engine/render/ui_layer.h"
+
+namespace engine {
+
+struct MeshInstance {
+  gfx::Mat4 model;
+  Color color;
+  Color emission;
+};
+
+struct TransparentMesh {
+  PrimitiveType type;
+  float depth;  // distance along the view, drawn far to near
+  MeshInstance instance;
+};
+
+// A corner of an unlit triangle (lines, particles), world space.
+struct EffectVertex {
+  Vec3 position;
+  Color color;
+  // Below zero: a flat triangle. Otherwise the quad's corner (0..1), faded to a round spot.
+  Vec2 uv{-1, -1};
+};
+
+// Everything one camera draws this frame. Lists are cleared and refilled, never shrunk, so a
+// steady scene allocates nothing per frame.
+struct CameraPass {
+  CameraView camera;
+  // The camera's frame in world space.
+  Vec3 eye, right, up, forward;
+  bool orthographic = false;
+
+  std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
+  std::vector<TransparentMesh> transparent;
+  std::vector<EffectVertex> effects;
+
+  void Begin(const CameraView& view);
+  bool Sees(int layer) const { return (camera.cullingMask >> (layer & 31)) & 1u; }
+  void AddMesh(PrimitiveType type, const gfx::Mat4& model, Color color, Color emission);
+  // A square of side `size` at `centre` turned towards the camera.
+  void AddBillboard(Vec3 centre, float size, Color color);
+  void AddTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c);
+  // The direction from a point to the camera (constant for an orthographic camera).
+  Vec3 ToCamera(Vec3 point) const;
+  size_t MeshCount() const;
+};
+
+struct FrameData {
+  int width = 0;   // screen pixels of the device
+  int height = 0;
+  Color clear;  // the whole screen first, before any camera
+  Lighting lighting;
+  std::vector<CameraPass> passes;  // only the first passCount are in use
+  size_t passCount = 0;
+  UiFrame ui;
+  bool hasUi = false;
+};
+
+// The material used where a renderer has none.
+const Material& DefaultMaterial();
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The OpenGL 3.3 core functions the renderer calls, loaded through the window's context.
+// Internal to engine/render.
+#include <GL/glcorearb.h>
+
+namespace engine::gl {
+
+#define TRAPFALL_GL_FUNCTIONS(X)                                 \
+  X(PFNGLGETSTRINGPROC, GetString)                               \
+  X(PFNGLGETERRORPROC, GetError)                                 \
+  X(PFNGLENABLEPROC, Enable)                                     \
+  X(PFNGLDISABLEPROC, Disable)                                   \
+  X(PFNGLCLEARPROC, Clear)                                       \
+  X(PFNGLCLEARCOLORPROC, ClearColor)                             \
+  X(PFNGLCLEARDEPTHPROC, ClearDepth)                             \
+  X(PFNGLDEPTHFUNCPROC, DepthFunc)                               \
+  X(PFNGLDEPTHMASKPROC, DepthMask)                               \
+  X(PFNGLBLENDFUNCPROC, BlendFunc)                               \
+  X(PFNGLFRONTFACEPROC, FrontFace)                               \
+  X(PFNGLCULLFACEPROC, CullFace)                                 \
+  X(PFNGLVIEWPORTPROC, Viewport)                                 \
+  X(PFNGLSCISSORPROC, Scissor)                                   \
+  X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
+  X(PFNGLREADBUFFERPROC, ReadBuffer)                             \
+  X(PFNGLREADPIXELSPROC, ReadPixels)                             \
+  X(PFNGLFINISHPROC, Finish)                                     \
+  X(PFNGLCREATESHADERPROC, CreateShader)                         \
+  X(PFNGLSHADERSOURCEPROC, ShaderSource)                         \
+  X(PFNGLCOMPILESHADERPROC, CompileShader)                       \
+  X(PFNGLGETSHADERIVPROC, GetShaderiv)                           \
+  X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                 \
+  X(PFNGLDELETESHADERPROC, DeleteShader)                         \
+  X(PFNGLCREATEPROGRAMPROC, CreateProgram)                       \
+  X(PFNGLATTACHSHADERPROC, AttachShader)                         \
+  X(PFNGLLINKPROGRAMPROC, LinkProgram)                           \
+  X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
+  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)               \
+  X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                       \
+  X(PFNGLUSEPROGRAMPROC, UseProgram)                             \
+  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)             \
+  X(PFNGLUNIFORM1IPROC, Uniform1i)                               \
+  X(PFNGLUNIFORM3FPROC, Uniform3f)                               \
+  X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                 \
+  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                   \
+  X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                   \
+  X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)             \
+  X(PFNGLGENBUFFERSPROC, GenBuffers)                             \
+  X(PFNGLBINDBUFFERPROC, BindBuffer)                             \
+  X(PFNGLBUFFERDATAPROC, BufferData)                             \
+  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)           \
+  X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)       \
+  X(PFNGLGENTEXTURESPROC, GenTextures)                           \
+  X(PFNGLBINDTEXTUREPROC, BindTexture)                           \
+  X(PFNGLTEXIMAGE2DPROC, TexImage2D)                             \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)
+
+struct Api {
+#define TRAPFALL_GL_MEMBER(type, name) type name = nullptr;
+  TRAPFALL_GL_FUNCTIONS(TRAPFALL_GL_MEMBER)
+#undef TRAPFALL_GL_MEMBER
+
+  // Fills every pointer through `lookup`; the name of the first one missing, or null when all are there.
+  const char* Load(void* (*lookup)(const char* name, const void* context), const void* context);
+};
+
+}  // namespace engine::gl

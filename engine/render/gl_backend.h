@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "engine/render/render_backend.h"
+
+namespace engine {
+
+class Window;
+
+// Draws frames with OpenGL 3.3 core into the window: one lit shader for the primitives (instanced
+// per kind), unlit blended triangles for lines and particles, then the interface on top.
+class GlBackend final : public RenderBackend {
+ public:
+  // None, after one log line, when the window's context cannot run the renderer.
+  static std::unique_ptr<GlBackend> Create(std::shared_ptr<Window> window);
+  ~GlBackend() override;
+
+  const char* name() const override { return "gl"; }
+  bool draws() const override { return true; }
+  void Draw(const FrameData& frame) override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void Present() override;
+
+  struct State;
+
+ private:
+  explicit GlBackend(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "engine/window/window.h"
+
+namespace engine {
+
+class World;
+
+struct GraphicsOptions {
+  WindowOptions window;
+  // Also open the sound device.
+  bool audio = true;
+  // A PNG of every `screenshotEvery`-th frame goes into this folder.
+  std::optional<std::filesystem::path> screenshotDir;
+  int screenshotEvery = 30;
+};
+
+// Opens the portrait window with the GL renderer and, if asked, the sound device. Without a display
+// or an OpenGL 3.3 context the world stays headless (one log line says why) and false is returned;
+// sound is opened either way when asked for.
+bool EnableGraphics(World& world, const GraphicsOptions& options = {});
+
+// Back to headless drawing; closes the window.
+void DisableGraphics(World& world);
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+// How a surface looks: a flat colour lit by the scene's light, plus an emission colour that
+// glows regardless of light, plus any named properties content wants to keep on it.
+// Materials are shared by reference (MaterialPtr); renderers copy one only when asked to.
+class Material {
+ public:
+  // The property names that map onto the built-in fields.
+  static constexpr std::string_view kColor = "_Color";
+  static constexpr std::string_view kEmissionColor = "_EmissionColor";
+
+  Material() = default;
+  explicit Material(std::string name, Color color = Color::White()) : name(std::move(name)), color(color) {}
+
+  std::string name;
+  Color color = Color::White();
+  Color emissionColor = Color::Black();
+
+  // Named colours; "_Color" and "_EmissionColor" read and write the fields above.
+  void SetColor(std::string_view property, Color value);
+  // Clear (all zero) for a colour never set.
+  Color GetColor(std::string_view property) const;
+  void SetFloat(std::string_view property, float value);
+  float GetFloat(std::string_view property) const;  // 0 when never set
+  bool HasProperty(std::string_view property) const;
+
+  // Transparent surfaces are drawn after opaque ones, blended.
+  bool transparent() const { return color.a < 0.999f; }
+
+ private:
+  std::vector<std::pair<std::string, Color>> colors_;
+  std::vector<std::pair<std::string, float>> floats_;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+inline MaterialPtr MakeMaterial(std::string name, Color color = Color::White()) {
+  return std::make_shared<Material>(std::move(name), color);
+}
+
+}  // namespace engine

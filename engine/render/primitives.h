@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+// The built-in shapes. Unit sizes: Box 1x1x1; Sphere diameter 1; Capsule and Cylinder 2 high along
+// y with diameter 1; Plane 10x10 in x-z facing up; Quad 1x1 in x-y facing -z (towards the camera).
+enum class PrimitiveType : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+inline constexpr int kPrimitiveCount = 6;
+
+std::string_view PrimitiveName(PrimitiveType type);
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+};
+
+// Triangles whose corners turn clockwise seen from outside (cross product along the outward normal).
+struct Mesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint16_t> indices;
+};
+
+// Built once, kept for the process.
+const Mesh& PrimitiveMesh(PrimitiveType type);
+
+}  // namespace engine

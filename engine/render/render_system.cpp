@@ -1,0 +1,113 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(World& world) : world_(world), backend_(std::make_unique<HeadlessBackend>()) {}
+
+RenderSystem::~RenderSystem() {
+  // Components outliving the system (torn down later) must not reach back into it.
+  for (Renderer* r : renderers_) r->registryIndex_ = -1;
+  for (ParticleSystem* p : particles_) p->particleIndex_ = -1;
+}
+
+RenderSystem* RenderSystem::Of(World& world) { return world.GetSystem<RenderSystem>(); }
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+  backend_ = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
+}
+
+void RenderSystem::Add(Renderer& r) {
+  if (r.registryIndex_ >= 0) return;
+  r.registryIndex_ = static_cast<int>(renderers_.size());
+  renderers_.push_back(&r);
+}
+
+void RenderSystem::Remove(Renderer& r) {
+  if (r.registryIndex_ < 0) return;
+  auto i = static_cast<size_t>(r.registryIndex_);
+  // Swap-remove keeps removal constant-time; drawing order among renderers does not matter
+  // (depth decides), except for transparent ones, which are sorted.
+  renderers_[i] = renderers_.back();
+  renderers_[i]->registryIndex_ = static_cast<int>(i);
+  renderers_.pop_back();
+  r.registryIndex_ = -1;
+}
+
+void RenderSystem::AddParticles(ParticleSystem& p) {
+  if (p.particleIndex_ >= 0) return;
+  p.particleIndex_ = static_cast<int>(particles_.size());
+  particles_.push_back(&p);
+}
+
+void RenderSystem::RemoveParticles(ParticleSystem& p) {
+  if (p.particleIndex_ < 0) return;
+  auto i = static_cast<size_t>(p.particleIndex_);
+  particles_[i] = particles_.back();
+  particles_[i]->particleIndex_ = static_cast<int>(i);
+  particles_.pop_back();
+  p.particleIndex_ = -1;
+}
+
+void RenderSystem::AfterUpdate(float deltaTime, float unscaledDeltaTime) {
+  for (ParticleSystem* p : particles_) {
+    if (p->autoplay_) {
+      p->autoplay_ = false;
+      if (p->main.playOnAwake) p->Play();
+    }
+    p->Simulate(p->main.useUnscaledTime ? unscaledDeltaTime : deltaTime);
+  }
+}
+
+const FrameData& RenderSystem::BuildFrame() {
+  frame_.width = world_.screen().width;
+  frame_.height = world_.screen().height;
+  frame_.clear = clearColor;
+  cameras_.clear();
+  if (cameraSource_) cameraSource_(cameras_);
+  std::stable_sort(cameras_.begin(), cameras_.end(),
+                   [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+  if (frame_.passes.size() < cameras_.size()) frame_.passes.resize(cameras_.size());
+  frame_.passCount = cameras_.size();
+  for (size_t i = 0; i < cameras_.size(); ++i) {
+    CameraPass& pass = frame_.passes[i];
+    pass.Begin(cameras_[i]);
+    for (const Renderer* r : renderers_)
+      if (pass.Sees(r->gameObject().layer())) r->Collect(pass);
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const TransparentMesh& a, const TransparentMesh& b) { return a.depth > b.depth; });
+  }
+  frame_.ui = {};
+  frame_.hasUi = uiSource_ && uiSource_(frame_.ui) && frame_.ui.vertexCount > 0;
+  return frame_;
+}
+
+void RenderSystem::Render() {
+  if (!backend_->draws()) {
+    if (screenshots_.HasPending()) {
+      if (!warnedHeadlessScreenshot_)
+        LogWarning("Screenshot skipped: nothing is drawn without a window (headless)");
+      warnedHeadlessScreenshot_ = true;
+      screenshots_.DropPending();
+    }
+    return;
+  }
+  backend_->Draw(BuildFrame());
+  const int64_t frame = world_.time().frameCount;
+  if (screenshots_.Due(frame)) {
+    int w = 0, h = 0;
+    if (backend_->ReadPixels(pixels_, w, h)) screenshots_.Deliver(frame, pixels_.data(), w, h);
+    else screenshots_.DropPending();
+  }
+  backend_->Present();
+  ++framesDrawn_;
+}
+
+}  // namespace engine

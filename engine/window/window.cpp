@@ -1,0 +1,185 @@
+#include "engine/window/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+
+namespace engine {
+namespace {
+
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
+  if (isOpen()) return true;
+  screen_ = screen;
+  if (!DisplayNamed()) {
+    LogWarning("Graphics: no display; running headless");
+    return false;
+  }
+  // Real touches stay touches; the mouse is turned into a finger by the input system.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogWarning(std::string("Graphics: no display (") + SDL_GetError() + "); running headless");
+    return false;
+  }
+  videoStarted_ = true;
+  // Without a reachable display SDL falls back on drivers that show nothing: that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    LogWarning("Graphics: the display cannot be reached; running headless");
+    Close();
+    return false;
+  }
+
+  SDL_Rect usable{0, 0, screen.width, screen.height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const float share = std::clamp(options.desktopShare, 0.1f, 1.0f);
+  float scale = std::min({1.0f, share * static_cast<float>(usable.w) / static_cast<float>(screen.width),
+                          share * static_cast<float>(usable.h) / static_cast<float>(screen.height)});
+  if (!(scale > 0)) scale = 1;
+  const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale)));
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    LogWarning(std::string("Graphics: cannot open a window (") + SDL_GetError() + "); running headless");
+    Close();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    LogWarning(std::string("Graphics: no OpenGL 3.3 core context (") + SDL_GetError() + "); running headless");
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  return true;
+}
+
+void Window::Close() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void* Window::GetProcAddress(const char* name) const { return SDL_GL_GetProcAddress(name); }
+
+void Window::MakeCurrent() {
+  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void Window::Swap() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+Rect Window::Fit(float w, float h) const {
+  const float sw = static_cast<float>(screen_.width), sh = static_cast<float>(screen_.height);
+  const float scale = std::min(w / sw, h / sh);
+  const float fw = sw * scale, fh = sh * scale;
+  return {std::floor((w - fw) * 0.5f), std::floor((h - fh) * 0.5f), fw, fh};
+}
+
+Rect Window::ContentRect() const {
+  return Fit(static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight()));
+}
+
+Vec2 Window::ToScreen(float x, float y) const {
+  // Window points run from the top-left; the device screen from the bottom-left of its area.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Rect area = Fit(static_cast<float>(w), static_cast<float>(h));
+  const float scale = area.w > 0 ? area.w / static_cast<float>(screen_.width) : 1;
+  const float fromBottom = static_cast<float>(h) - y;
+  return {(x - area.x) / scale, (fromBottom - area.y) / scale};
+}
+
+void Window::PumpEvents(World& world) {
+  if (!window_) return;
+  const Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        world.Quit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.Quit();
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SetApplicationFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.SetApplicationFocus(false);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || !events_.mouseButton) break;
+        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        events_.mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !events_.mouseMove) break;
+        events_.mouseMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (!events_.touch) break;
+        int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 3;
+        events_.touch(static_cast<int64_t>(e.tfinger.fingerId), phase,
+                      {e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat || !events_.key) break;
+        events_.key(static_cast<int>(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/math/vec.h"
+#include "engine/platform/screen.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+
+struct WindowOptions {
+  std::string title = "Trapfall";
+  bool vsync = true;
+  // The window takes at most this share of the desktop's usable width and height.
+  float desktopShare = 0.9f;
+};
+
+// What the window reports besides focus and close, in device screen pixels (origin bottom-left).
+// The input system fills these in; unset ones are dropped.
+struct WindowEvents {
+  // button 0 left, 1 right, 2 middle
+  std::function<void(int button, bool pressed, Vec2 point)> mouseButton;
+  std::function<void(Vec2 point)> mouseMove;
+  // phase 0 began, 1 moved, 3 ended, 4 cancelled
+  std::function<void(int64_t finger, int phase, Vec2 point)> touch;
+  // key: the key's character or code as the OS names it (letters lower case)
+  std::function<void(int key, bool pressed)> key;
+};
+
+// The game's window and its OpenGL 3.3 core context. Portrait, sized from the device profile and
+// scaled down to fit the desktop. Events are read once per frame.
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // False, after one log line, when there is no display or no OpenGL 3.3 context.
+  bool Open(const ScreenProfile& screen, const WindowOptions& options);
+  void Close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Drawable size in window pixels.
+  int drawableWidth() const;
+  int drawableHeight() const;
+  // Where the device's screen sits in the drawable area: its proportions kept, centred, with bars
+  // beside or above it when the window was resized to other proportions. Origin bottom-left.
+  Rect ContentRect() const;
+
+  void* GetProcAddress(const char* name) const;
+  void MakeCurrent();
+  void Swap();
+
+  // Reads every pending OS event: close quits the world, focus changes reach the world's
+  // components, pointer, touch and key events go to `events`.
+  void PumpEvents(World& world);
+  WindowEvents& events() { return events_; }
+
+ private:
+  Vec2 ToScreen(float windowX, float windowY) const;
+  // The device screen fitted into an area of w by h.
+  Rect Fit(float w, float h) const;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  ScreenProfile screen_;
+  WindowEvents events_;
+  bool videoStarted_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "framework/Scripts/Managers/AudioManager.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "framework/Extensions/Log.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/Audio/PoolableSound.h"
+#include "framework/Scripts/PrefManager.h"
+
+namespace Tandrel {
+
+void AudioManager::Initialize() {
+  ScriptableBase::Initialize();
+  audioPool.clear();
+  engine::GameObject& holder = engine::World::Current().CreateGameObject("AudioPool");
+  holder.SetHidden(true);
+  poolParent = &holder.transform();
+  // Bound to the holder: once the scene that owns it is gone, so are these members.
+  ActionManager::GetAudioSource.Add(
+      [this](AudioType type, bool playOnAwake, engine::Transform* parent, bool returnPoolOnComplete) {
+        return GetAudio(type, playOnAwake, parent, returnPoolOnComplete);
+      },
+      &holder);
+  ActionManager::PlayAudio.Add([this](AudioType type, bool returnToPool, engine::Transform* parent) {
+    return PlayAudioDelegate(type, returnToPool, parent);
+  }, &holder);
+  ActionManager::GetRandomPitchValue.Set([this](AudioType type) { return GetRandomPitchValue(type); }, &holder);
+}
+
+void AudioManager::PlayAudio(AudioType type, bool playOnAwake, engine::Transform* parent) {
+  if (!PrefManager::IsSoundFXActive()) return;
+  if (!parent) parent = poolParent.Get();
+  std::optional<AudioPool> item = GetPooledSound(type, playOnAwake, parent);
+  if (!item) return;
+  engine::AudioSource* source = item->sound.Get();
+  source->gameObject().SetActive(true);
+  source->Play();
+  ScheduleReturn(*item);
+}
+
+engine::AudioSource* AudioManager::GetAudio(AudioType type, bool playOnAwake, engine::Transform* parent,
+                                            bool returnPoolOnComplete) {
+  if (!PrefManager::IsSoundFXActive()) return nullptr;
+  const AudioContainer* data = GetAudioData(type);
+  if (!data || !data->clip) return nullptr;
+  if (!parent) parent = poolParent.Get();
+  std::optional<AudioPool> item = GetPooledSound(type, playOnAwake, parent);
+  if (!item) return nullptr;
+  engine::AudioSource* source = item->sound.Get();
+  source->gameObject().SetActive(true);
+  if (returnPoolOnComplete) ScheduleReturn(*item);
+  return source;
+}
+
+engine::AudioSource* AudioManager::PlayAudioDelegate(AudioType soundType, bool returnToPool,
+                                                     engine::Transform* parent) {
+  try {
+    if (!parent) parent = poolParent.Get();
+    engine::AudioSource* source = GetAudio(soundType, false, parent, returnToPool);
+    if (!source) return nullptr;
+    source->pitch = GetRandomPitchValue(soundType);
+    source->Play();
+    return source;
+  } catch (const std::exception& e) {
+    Log::Message("ex : " + std::string(e.what()), Colors::original, Style::Normal, true, LogType::Message);
+  } catch (...) {
+    Log::Message("ex : unknown failure", Colors::original, Style::Normal, true, LogType::Message);
+  }
+  return nullptr;
+}
+
+float AudioManager::GetRandomPitchValue(AudioType type) {
+  const AudioContainer* data = GetAudioData(type);
+  if (!data) return 1;
+  return engine::World::Current().random().Range(data->pitchRange.x, data->pitchRange.y);
+}
+
+const AudioContainer* AudioManager::GetAudioData(AudioType type) const {
+  for (const AudioContainer& container : sounds)
+    if (container.type == type) return &container;
+  return nullptr;
+}
+
+std::optional<AudioPool> AudioManager::GetPooledSound(AudioType type, bool playOnAwake, engine::Transform* parent) {
+  auto idle = audioPool.end();
+  for (auto it = audioPool.begin(); it != audioPool.end();) {
+    // Destroyed with something else (a scene, a parent): forget it.
+    if (!it->sound) {
+      it = audioPool.erase(it);
+      continue;
+    }
+    if (it->audioType == type) {
+      idle = it;
+      break;
+    }
+    ++it;
+  }
+  if (idle == audioPool.end()) {
+    const size_t before = audioPool.size();
+    CreatePoolableSound(type, playOnAwake, parent);
+    if (audioPool.size() == before) return std::nullopt;
+    idle = audioPool.end() - 1;
+  }
+  AudioPool item = *idle;
+  audioPool.erase(idle);
+  engine::AudioSource* source = item.sound.Get();
+  source->transform().SetParent(parent, true);
+  source->playOnAwake = playOnAwake;
+  return item;
+}
+
+void AudioManager::CreatePoolableSound(AudioType type, bool playOnAwake, engine::Transform* parent) {
+  const AudioContainer* data = GetAudioData(type);
+  if (!data || !data->clip) return;
+  engine::GameObject& object = engine::World::Current().CreateGameObject(ToString(type), parent);
+  engine::AudioSource& source = object.AddComponent<engine::AudioSource>();
+  object.AddComponent<PoolableSound>().Init(*data);
+  source.playOnAwake = playOnAwake;
+  source.clip = data->clip;
+  object.SetName(data->clip->name());
+  source.volume = data->clipVolume * PrefManager::GetSoundFXVolume();
+  source.mute = !PrefManager::IsSoundFXActive();
+  source.loop = data->loop;
+  audioPool.push_back({&source, type});
+}
+
+void AudioManager::ReturnToPool(const AudioPool& audioItem) {
+  engine::AudioSource* source = audioItem.sound.Get();
+  if (!source) return;
+  for (const AudioPool& idle : audioPool)
+    if (idle.sound == audioItem.sound) return;
+  if (auto* poolable = source->GetComponent<PoolableSound>()) poolable->pendingReturn.Abort();
+  audioPool.push_back(audioItem);
+  source->gameObject().SetActive(false);
+  source->transform().SetParent(poolParent.Get(), true);
+}
+
+size_t AudioManager::IdleCount(AudioType type) const {
+  size_t count = 0;
+  for (const AudioPool& idle : audioPool)
+    if (idle.audioType == type && idle.sound) ++count;
+  return count;
+}
+
+void AudioManager::ScheduleReturn(const AudioPool& item) {
+  engine::AudioSource* source = item.sound.Get();
+  auto* poolable = source->GetComponent<PoolableSound>();
+  const float length = source->clip ? source->clip->length() : 0;
+  engine::DelayHandle handle = engine::DelayedCall(length + kReturnSlack, [this, item] { ReturnToPool(item); }, source);
+  if (poolable) {
+    // A return still pending from an earlier use must not cut this one short.
+    poolable->pendingReturn.Abort();
+    poolable->pendingReturn = handle;
+  }
+}
+
+}  // namespace Tandrel

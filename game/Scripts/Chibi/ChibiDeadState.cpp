@@ -1,0 +1,31 @@
+#include "game/Scripts/Chibi/ChibiDeadState.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/diagnostics/trace.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "game/Scripts/Chibi/ChibiStateMachine.h"
+#include "game/Scripts/Chibi/PlayerAnimatorController.h"
+
+using Tandrel::ActionManager;
+
+namespace {
+constexpr int kPayAndReturn = 1;
+}
+
+void ChibiDeadState::Enter() {
+  animController->SetAnimation(AnimationType::Idle);
+  stateMachine->StartStateTimer(*this, DeathDelay, kPayAndReturn);
+}
+
+void ChibiDeadState::OnTimer(int timerId) {
+  if (timerId != kPayAndReturn) return;
+  animController->ToggleAnimator(true);
+  if (ActionManager::PopGhostText) ActionManager::PopGhostText("+" + std::to_string(deathPrice), rigidbodyPosition, 1.0f);
+  Tandrel::PrefManager::ChangeMoney(deathPrice);
+  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_death", {{"price", deathPrice}});
+  if (ActionManager::OnChibiDeath) ActionManager::OnChibiDeath();
+  ActionManager::ReturnItemToPool(&stateMachine->gameObject(), Tandrel::PoolType::Chibi);
+}

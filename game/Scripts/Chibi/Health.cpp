@@ -1,0 +1,110 @@
+#include "game/Scripts/Chibi/Health.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/diagnostics/trace.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "framework/Scripts/TandrelManagers.h"
+#include "game/Scripts/MoneyManager.h"
+
+using Tandrel::ActionManager;
+
+namespace {
+
+// The damage in its shortest general form: 10 shows as 10, 2.5 as 2.5.
+std::string ShortFloat(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+  return buffer;
+}
+
+}  // namespace
+
+void Health::Awake() { ActionManager::OnChibiHealthChanged.Add(this, &Health::UpdateMaxHealth); }
+
+void Health::OnEnable() {
+  maxHealth = ActionManager::ChibiHealth();
+  currentHealth = static_cast<float>(maxHealth);
+  IsDead = false;
+  IsDamagable = false;
+  CloseHealthBar();
+}
+
+void Health::Start() {
+  const MoneyManager* money = nullptr;
+  if (auto* registry = Tandrel::TandrelManagers::Instance()) money = registry->MoneyManager();
+  if (!money) return;
+  damageMoneyMultiplier = money->damageMoneyMultiplier;
+  goldLifeDuration = money->goldLifeDuration;
+  goldSpawnFrequency = money->goldSpawnFrequency;
+}
+
+void Health::TakeDamage(float damage, bool shouldBounce) {
+  if (IsDead || !IsDamagable) return;
+  currentHealth -= damage;
+  OpenHealthBar();
+  EarnMoney(damage);
+  if (currentHealth <= 0) {
+    IsDead = true;
+    CloseHealthBar();
+  }
+  OnChibiDamaged(currentHealth <= 0, shouldBounce);
+}
+
+int Health::MoneyFor(int multiplier, float damage) {
+  const float money = static_cast<float>(multiplier) * damage;
+  if (!std::isfinite(money)) return money > 0 ? INT_MAX : (money < 0 ? INT_MIN : 0);
+  // Round to nearest with ties to even, whatever rounding mode someone left behind.
+  const int previous = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const float rounded = std::nearbyint(money);
+  std::fesetround(previous);
+  if (rounded >= 2147483648.0f) return INT_MAX;
+  if (rounded <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(rounded);
+}
+
+void Health::EarnMoney(float damage) {
+  const engine::Vec3 at = transform().position();
+  if (ActionManager::PopGhostText) ActionManager::PopGhostText("-" + ShortFloat(damage), at, 1.0f);
+  const int money = MoneyFor(damageMoneyMultiplier, damage);
+  Tandrel::PrefManager::ChangeMoney(money);
+  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_damaged", {{"damage", damage}, {"money", money}});
+  ++goldSpawnIndex;
+  if (goldSpawnIndex < goldSpawnFrequency) return;
+  engine::Ref<engine::GameObject> gold = ActionManager::GetItemFromPool(Tandrel::PoolType::Gold, at, nullptr);
+  if (gold) {
+    // The coin is decoration: it goes back to its pool after its lifetime, whatever became of the chibi.
+    engine::DelayedCall(goldLifeDuration, [gold] {
+      if (engine::GameObject* coin = gold.Get()) ActionManager::ReturnItemToPool(coin, Tandrel::PoolType::Gold);
+    });
+  }
+  goldSpawnIndex = 0;
+}
+
+void Health::OnBallInteractedWithDirection(engine::Vec3 direction) { OnBallInteracted(direction); }
+
+void Health::UpdateMaxHealth(int newMaxHealth) { maxHealth = newMaxHealth; }
+
+void Health::OpenHealthBar() {
+  if (engine::Transform* bar = healthBar.Get()) bar->gameObject().SetActive(true);
+  SetSize();
+}
+
+void Health::SetSize() {
+  engine::Transform* sizer = healthSizer.Get();
+  if (!sizer) return;
+  const float ratio = maxHealth != 0 ? currentHealth / static_cast<float>(maxHealth) : 0.0f;
+  sizer->SetLocalScale({std::max(ratio, 0.0f), 1, 1});
+}
+
+void Health::CloseHealthBar() {
+  if (engine::Transform* bar = healthBar.Get()) bar->gameObject().SetActive(false);
+}

@@ -1,0 +1,33 @@
+#include "game/Scripts/MoneyManager.h"
+
+#include "engine/diagnostics/trace.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "framework/Scripts/TandrelManagers.h"
+
+namespace {
+
+void TraceMoney() { engine::Trace::Emit("money_changed", {{"balance", Tandrel::PrefManager::GetMoney()}}); }
+
+}  // namespace
+
+void MoneyManager::Initialize() {
+  ScriptableBase::Initialize();
+  // Woken again at every scene load: one listener however often.
+  Tandrel::ActionManager::OnMoneyChanged.Remove(&TraceMoney);
+  Tandrel::ActionManager::OnMoneyChanged.Add(&TraceMoney);
+}
+
+int MoneyManager::GetCost(ObstacleType type, int& unlockCost) const {
+  for (const ObstaclePrices& price : obstacleCosts) {
+    if (price.obstacleType != type) continue;
+    unlockCost = price.unlockCost;
+    return price.cost;
+  }
+  unlockCost = 0;
+  return 0;
+}
+
+::MoneyManager* Tandrel::TandrelManagers::MoneyManager() const {
+  return dynamic_cast<::MoneyManager*>(Manager(kMoney));
+}

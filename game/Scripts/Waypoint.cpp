@@ -1,0 +1,5 @@
+#include "game/Scripts/Waypoint.h"
+
+#include "engine/core/transform.h"
+
+engine::Vec3 Waypoint::GetPosition() const { return transform().position(); }
