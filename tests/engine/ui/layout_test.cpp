@@ -23,28 +23,37 @@ void ExpectRect(Rect actual, Rect expected, float eps = 1e-2f) {
 TEST(CanvasScale, FitsTheReferenceResolutionToTheDevice) {
   struct Case {
     const char* device;
+    CanvasMatchMode mode;
     float match;
     float scale;
   };
-  const float tabletByWidth = 1536.0f / 1080, tabletByHeight = 2048.0f / 1920;
+  using M = CanvasMatchMode;
+  const float tabletByWidth = 1536.0f / 1080, tabletByHeight = 2048.0f / 1920, tallByHeight = 2340.0f / 1920;
   const Case cases[] = {
-      {"phone", 0, 1},
-      {"phone", 1, 1},
-      {"tall", 0, 1},
-      {"tall", 1, 2340.0f / 1920},
-      {"tablet", 0, tabletByWidth},
-      {"tablet", 1, tabletByHeight},
-      {"tablet", 0.5f, std::sqrt(tabletByWidth * tabletByHeight)},
-      {"720x1280@320", 0.5f, 720.0f / 1080},
+      {"phone", M::Expand, 0, 1},
+      {"tall", M::Expand, 0, 1},                         // the whole width, more height
+      {"tablet", M::Expand, 0, tabletByHeight},          // the whole height, more width
+      {"tablet", M::Shrink, 0, tabletByWidth},
+      {"phone", M::MatchWidthOrHeight, 1, 1},
+      {"tall", M::MatchWidthOrHeight, 1, tallByHeight},
+      {"tablet", M::MatchWidthOrHeight, 0, tabletByWidth},
+      {"tablet", M::MatchWidthOrHeight, 1, tabletByHeight},
+      {"tablet", M::MatchWidthOrHeight, 0.5f, std::sqrt(tabletByWidth * tabletByHeight)},
+      {"720x1280@320", M::MatchWidthOrHeight, 0.5f, 720.0f / 1080},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + " match " + std::to_string(c.match));
+    SCOPED_TRACE(std::string(c.device) + " mode " + std::to_string(static_cast<int>(c.mode)) + " match " + std::to_string(c.match));
     UiScene s(*ScreenProfile::Parse(c.device));
     Canvas& canvas = s.MakeCanvas();
-    canvas.SetMatchWidthOrHeight(c.match);
+    if (c.mode == M::MatchWidthOrHeight) canvas.SetMatchWidthOrHeight(c.match);
+    else canvas.SetMatchMode(c.mode);
     EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
     const ScreenProfile& screen = s.world.screen();
     EXPECT_NEAR(canvas.size().x, static_cast<float>(screen.width) / c.scale, 1e-2f);
+    if (c.mode == M::Expand) {
+      EXPECT_GE(canvas.size().x, 1080 - 1e-2f);
+      EXPECT_GE(canvas.size().y, 1920 - 1e-2f);
+    }
     // the canvas covers the screen exactly
     ExpectRect(canvas.rectTransform()->ScreenRect(), {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
   }
