@@ -75,8 +75,8 @@ TEST(DemoScreenshot, FloorRagdollAndButtonAreVisible) {
 
   // The view spans y from -0.7 to 4.3: the floor's top sits 86 % down the picture.
   EXPECT_TRUE(Greenish(pic.At(0.5, 0.91))) << "floor";
-  // The button's centre: canvas (540, 1680) of 1080 x 1920.
-  EXPECT_TRUE(Orange(pic.At(0.5, 1.0 - 1680.0 / 1920.0))) << "button";
+  // Inside the button, clear of its label: canvas (370, 1630) of 1080 x 1920.
+  EXPECT_TRUE(Orange(pic.At(370.0 / 1080.0, 1.0 - 1630.0 / 1920.0))) << "button";
   int pink = 0;
   for (double fy = 0.70; fy < 0.86; fy += 0.004)
     for (double fx = 0.0; fx < 1.0; fx += 0.004) pink += Pink(pic.At(fx, fy));
