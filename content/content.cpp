@@ -6,6 +6,7 @@
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
+#include "content/scenes/ragdoll_demo.h"
 #include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
@@ -23,6 +24,7 @@ void Register(engine::World& world) {
   RegisterEffects(world);
   RegisterScreenTemplates(world);
   RegisterMainScene(world);
+  RegisterRagdollDemoScene(world);
 }
 
 }  // namespace content

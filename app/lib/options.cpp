@@ -34,6 +34,7 @@ const char* Usage() {
          "  --screenshot-every N  frames between screenshots (default 30)\n"
          "  --scene NAME        start in another scene (for example ragdoll-demo)\n"
          "  --verbose           echo the engine log to the console\n"
+         "  --manual-clock      exactly 1/60 s per frame even in a window (reproducible screenshots)\n"
          "  --help              this text\n";
 }
 
@@ -68,6 +69,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.bot = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--manual-clock") {
+      o.manualClock = true;
     } else if (a == "--frames") {
       int n = 0;
       if (!value(a, v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a count of at least 0");

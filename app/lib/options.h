@@ -25,6 +25,7 @@ struct Options {
   int screenshotEvery = 30;
   std::optional<std::string> scene;
   bool verbose = false;
+  bool manualClock = false;
 };
 
 struct ParseResult {

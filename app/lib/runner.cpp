@@ -45,7 +45,7 @@ int RunGame(const Options& options) {
   config.echoLog = options.verbose;
   bool headless = options.headless || !DisplayAvailable();
   // A window plays in real time; a headless run steps its exact 1/60 s frames as fast as it can.
-  config.manualClock = headless;
+  config.manualClock = headless || options.manualClock;
 
   engine::World world(config);
   // Warnings and errors always reach the console, even without --verbose.
@@ -85,7 +85,7 @@ int RunGame(const Options& options) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) {
-    if (!headless) {
+    if (!headless && !options.manualClock) {
       // Pace to the target rate; the frame advances by the real time that passed.
       int rate = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
       auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));

@@ -127,22 +127,25 @@ GameObject& HealthBar(engine::World& w, Transform& parent, Health& health) {
   return bar;
 }
 
+// The model under the root: skeleton and body, with the ragdoll the construction tool builds on it.
+Skeleton AddFigure(engine::World& w, GameObject& root) {
+  auto& ragdoll = root.AddComponent<RagdollHelper>();
+  GameObject& model = w.CreateGameObject("Model", &root.transform());
+  const Skeleton s = BuildSkeleton(w, model.transform());
+  auto& body = model.AddComponent<engine::SkinnedBody>();
+  Dress(body, s);
+  ragdoll.Reset();
+  ragdoll.CreateRagdoll(Model::kRagdollMass, 0, Model::kHeadFactor, true, false);
+  return s;
+}
+
 GameObject& BuildChibi(engine::World& w) {
   GameObject& root = w.CreateGameObject(kChibiTemplate);
   root.SetLayer(kChibiLayer);
   auto& machine = root.AddComponent<ChibiStateMachine>();
   root.AddComponent<ChibiMaterialController>();
   auto& animController = root.AddComponent<PlayerAnimatorController>();
-  auto& ragdoll = root.AddComponent<RagdollHelper>();
-
-  GameObject& model = w.CreateGameObject("Model", &root.transform());
-  const Skeleton s = BuildSkeleton(w, model.transform());
-  auto& body = model.AddComponent<engine::SkinnedBody>();
-  Dress(body, s);
-
-  // The construction tool builds the ragdoll on the fresh skeleton.
-  ragdoll.Reset();
-  ragdoll.CreateRagdoll(Model::kRagdollMass, 0, Model::kHeadFactor, true, false);
+  const Skeleton s = AddFigure(w, root);
   machine.chibibody = s.hips->gameObject().GetComponent<engine::Rigidbody>();
 
   auto& animator = root.AddComponent<engine::Animator>();
@@ -163,6 +166,12 @@ GameObject& BuildChibi(engine::World& w) {
 }
 
 }  // namespace
+
+GameObject& BuildRagdollFigure(engine::World& world, std::string name) {
+  GameObject& root = world.CreateGameObject(std::move(name));
+  AddFigure(world, root);
+  return root;
+}
 
 void RegisterChibiTemplate(engine::World& world) { world.templates().Register(kChibiTemplate, BuildChibi); }
 

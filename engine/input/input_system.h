@@ -24,6 +24,7 @@ class World;
 // finger does on a phone, and the first finger drives the left mouse button and the mouse
 // position, so code reading either sees every pointer. Positions are screen pixels, origin
 // bottom-left; touches that begin off the screen are ignored, later points are clamped to it.
+// Everything here runs on the main thread.
 class InputSystem : public System {
  public:
   explicit InputSystem(World& world);

@@ -3,7 +3,8 @@
 
 namespace engine {
 
-// A box of `size` around `center`.
+// A box of `size` around `center`. Its faces are exact; edges and corners are rounded by the
+// collision margin (4 cm, less on small boxes).
 class BoxCollider final : public Collider {
  public:
   Vec3 size() const { return size_; }

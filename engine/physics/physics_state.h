@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider.h"
 
@@ -43,8 +42,7 @@ inline bool Meets(const ObjectTag& a, const ObjectTag& b) {
 
 struct ColliderState {
   Collider* collider = nullptr;
-  ObjectId id;
-  int32_t instanceId = 0;
+  int32_t instanceId = 0;  // orders trigger pairs
   size_t index = 0;  // in the world's collider list
 
   BodyState* body = nullptr;  // the body it belongs to; null: static (or not placed)
@@ -67,7 +65,6 @@ struct ColliderState {
 
 struct BodyState {
   Rigidbody* rigidbody = nullptr;
-  ObjectId id;
   size_t index = 0;      // in the world's body list
   uint64_t sequence = 0; // registration order, to keep write-back order stable
   std::unique_ptr<btRigidBody> body;

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -27,6 +29,8 @@ constexpr float kLinearSleep = 0.4f;   // m/s
 constexpr float kAngularSleep = 0.5f;  // rad/s
 // Longer rays lose precision in single precision; 10 km is far beyond any level.
 constexpr float kMaxRayLength = 10000.0f;
+// Joints pull their anchor together harder than the library's default, so a hard hit does not tear
+// them apart.
 constexpr float kJointLinearErp = 0.8f;
 // Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
 constexpr int kPoolSize = 8192;
@@ -86,8 +90,8 @@ ColliderState* ColliderOf(const ObjectTag& tag, int childIndex) {
   if (!tag.body) return nullptr;
   const auto& solids = tag.body->solids;
   if (solids.size() == 1) return solids[0];
-  if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size()) return solids[static_cast<size_t>(childIndex)];
-  return nullptr;
+  auto i = static_cast<size_t>(childIndex);
+  return childIndex >= 0 && i < solids.size() ? solids[i] : nullptr;
 }
 
 WorldPose PoseOf(const Transform& t) {
@@ -265,7 +269,9 @@ struct PhysicsWorld::Impl {
         dispatcher(&configuration),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    world.setForceUpdateAllAabbs(false);
+    // Every bounding box is refreshed each step, sleeping and static ones too: the broadphase then never
+    // moves an object between its two trees, which is what would take memory from the heap mid-play.
+    world.setForceUpdateAllAabbs(true);
     world.setGravity(ToBt(o.gravity_));
     for (uint32_t& row : allowed) row = 0xFFFFFFFFu;
   }
@@ -299,6 +305,8 @@ struct PhysicsWorld::Impl {
   std::vector<ObjectId> receivers;
 
   // registration
+  void Enter(btCollisionObject& object);
+  void Leave(btCollisionObject& object);
   void MarkDirty(ColliderState& c, bool rebuild);
   void TakeOut(BodyState& b);
   void DestroyConstraint(JointState& j);
@@ -342,12 +350,12 @@ PhysicsWorld::Impl::~Impl() {
     j->joint->physics_ = nullptr;
   }
   for (auto& b : bodies) {
-    if (b->inWorld) world.removeRigidBody(b->body.get());
+    if (b->inWorld) Leave(*b->body);
     b->rigidbody->state_ = nullptr;
     b->rigidbody->physics_ = nullptr;
   }
   for (auto& c : colliders) {
-    if (c->object && c->placed && c->object->getBroadphaseHandle()) world.removeCollisionObject(c->object.get());
+    if (c->object) Leave(*c->object);
     c->collider->state_ = nullptr;
     c->collider->physics_ = nullptr;
   }
@@ -368,7 +376,7 @@ void PhysicsWorld::Impl::MarkDirty(ColliderState& c, bool rebuild) {
 void PhysicsWorld::Impl::TakeOut(BodyState& b) {
   while (!b.joints.empty()) DestroyConstraint(*b.joints.back());
   if (b.inWorld) {
-    world.removeRigidBody(b.body.get());
+    Leave(*b.body);
     b.inWorld = false;
   }
   if (!b.dirty) {
@@ -398,7 +406,7 @@ void PhysicsWorld::Impl::MarkPending(JointState& j) {
 void PhysicsWorld::Impl::Unplace(ColliderState& c) {
   if (!c.placed) return;
   c.placed = false;
-  if (c.object && c.object->getBroadphaseHandle()) world.removeCollisionObject(c.object.get());
+  if (c.object) Leave(*c.object);
   if (BodyState* b = c.body) {
     if (c.trigger) {
       EraseValue(b->triggers, &c);
@@ -411,7 +419,9 @@ void PhysicsWorld::Impl::Unplace(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::DropPairs(int32_t instance) {
-  auto involves = [instance](const TriggerPair& p) { return p.firstInstance == instance || p.secondInstance == instance; };
+  auto involves = [instance](const TriggerPair& p) {
+    return p.firstInstance == instance || p.secondInstance == instance;
+  };
   previous.erase(std::remove_if(previous.begin(), previous.end(), involves), previous.end());
 }
 
@@ -432,8 +442,20 @@ bool PhysicsWorld::Impl::Refuse(ColliderState& c, const std::string& problem) {
 
 void PhysicsWorld::Impl::ReAdd(btCollisionObject& object) {
   // A fresh proxy drops cached pairs and contacts, so the filter decides again.
-  if (object.getBroadphaseHandle()) world.removeCollisionObject(&object);
-  world.addCollisionObject(&object);
+  if (!object.getBroadphaseHandle()) return;
+  Leave(object);
+  Enter(object);
+}
+
+void PhysicsWorld::Impl::Enter(btCollisionObject& object) {
+  if (auto* body = btRigidBody::upcast(&object)) world.addRigidBody(body);
+  else world.addCollisionObject(&object);
+}
+
+void PhysicsWorld::Impl::Leave(btCollisionObject& object) {
+  if (!object.getBroadphaseHandle()) return;
+  if (auto* body = btRigidBody::upcast(&object)) world.removeRigidBody(body);
+  else world.removeCollisionObject(&object);
 }
 
 void PhysicsWorld::Impl::RefilterBody(BodyState& b) {
@@ -637,7 +659,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   }
   // Static solids never wake up on their own; a static trigger stays awake to see sleeping bodies.
   object.forceActivationState(!owner && !trigger ? ISLAND_SLEEPING : ACTIVE_TAG);
-  world.addCollisionObject(&object);
+  Enter(object);
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
@@ -683,7 +705,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  world.addRigidBody(b.body.get());
+  Enter(*b.body);
   b.inWorld = true;
   b.added = true;
   b.version = rb.transform().version();
@@ -768,7 +790,6 @@ void PhysicsWorld::Impl::ApplyLimits(JointState& j) {
   constexpr float d = math::kDeg2Rad;
   c.setAngularLowerLimit(btVector3(low * d, -swing1 * d, -swing2 * d));
   c.setAngularUpperLimit(btVector3(high * d, swing1 * d, swing2 * d));
-  // The anchor is pulled together harder than the library's default, so a hard hit does not tear it apart.
   for (int axis = 0; axis < 3; ++axis) c.setParam(BT_CONSTRAINT_STOP_ERP, kJointLinearErp, axis);
 }
 
@@ -966,7 +987,8 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) {
-    LogError("IgnoreLayerCollision: layers must lie in 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) + ")");
+    LogError("IgnoreLayerCollision: layers must lie in 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) +
+             ")");
     return;
   }
   Impl& m = *impl_;
@@ -1001,7 +1023,10 @@ namespace {
 
 // Nearest hit on the layers of a mask, seen per collider (parts of one body may lie on other layers).
 struct NearestHit final : btCollisionWorld::RayResultCallback {
-  NearestHit(uint32_t m, bool t) : mask(m), triggers(t) {}
+  NearestHit(uint32_t m, bool t) : mask(m), triggers(t) {
+    // The exact ray-versus-shape test: the quick one is off by millimetres on round shapes.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   uint32_t mask;
   bool triggers;
   ColliderState* collider = nullptr;
@@ -1071,7 +1096,6 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   auto owned = std::make_unique<BodyState>();
   BodyState& b = *owned;
   b.rigidbody = &rb;
-  b.id = rb.Id();
   b.index = m.bodies.size();
   b.sequence = m.nextSequence++;
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, &b.empty, btVector3(0.1f, 0.1f, 0.1f));
@@ -1112,7 +1136,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   b->dirty = false;
   // Its colliders find their new owner (a parent body, or none) before the next step.
   for (ColliderState* c : b->triggers) {
-    if (c->object->getBroadphaseHandle()) m.world.removeCollisionObject(c->object.get());
+    m.Leave(*c->object);
     c->placed = false;
     c->body = nullptr;
     m.MarkDirty(*c, true);
@@ -1139,7 +1163,6 @@ void PhysicsWorld::Add(Collider& collider) {
   auto owned = std::make_unique<ColliderState>();
   ColliderState& c = *owned;
   c.collider = &collider;
-  c.id = collider.Id();
   c.instanceId = collider.InstanceId();
   c.index = m.colliders.size();
   m.colliders.push_back(std::move(owned));

@@ -19,7 +19,9 @@ void Canvas::SetReferenceResolution(Vec2 r) {
 }
 
 void Canvas::SetMatchWidthOrHeight(float m) {
-  if (std::isfinite(m)) match_ = std::clamp(m, 0.0f, 1.0f);
+  if (!std::isfinite(m)) return;
+  match_ = std::clamp(m, 0.0f, 1.0f);
+  matchMode_ = CanvasMatchMode::MatchWidthOrHeight;
 }
 
 void Canvas::SetConstantScaleFactor(float f) {
@@ -35,6 +37,14 @@ float Canvas::scaleFactor() const {
   const ScreenProfile& s = gameObject().world().screen();
   float w = std::max(1.0f, static_cast<float>(s.width)) / referenceResolution_.x;
   float h = std::max(1.0f, static_cast<float>(s.height)) / referenceResolution_.y;
+  switch (matchMode_) {
+    case CanvasMatchMode::Expand:
+      return std::min(w, h);
+    case CanvasMatchMode::Shrink:
+      return std::max(w, h);
+    case CanvasMatchMode::MatchWidthOrHeight:
+      break;
+  }
   // A blend in log space, so that width and height weigh alike.
   return std::exp2(std::log2(w) * (1 - match_) + std::log2(h) * match_);
 }

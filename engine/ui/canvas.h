@@ -10,11 +10,14 @@ namespace engine {
 class RectTransform;
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+// How ScaleWithScreenSize fits the reference resolution: by a blend of width and height, or by
+// the smaller (Expand: the whole reference area always shows) or larger (Shrink) of the two.
+enum class CanvasMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 // A screen-space interface surface covering the whole screen, drawn over the scene. Its units
 // are screen pixels divided by the scale factor: with ScaleWithScreenSize a reference resolution
-// (1080 x 1920) is fitted to the device by matching its width (0), its height (1) or a blend in
-// between. Canvases draw by sorting order, then in the order they were created; within a canvas
+// (1080 x 1920) is fitted to the device; by default so that all of it shows (a tall phone gets
+// more height, a tablet more width), or by matching its width (0), its height (1) or a blend. Canvases draw by sorting order, then in the order they were created; within a canvas
 // later siblings draw on top of earlier ones and children on top of their parents. A canvas
 // below another one is part of it unless it overrides the sorting. Adds its RectTransform.
 class Canvas : public Component {
@@ -28,9 +31,12 @@ class Canvas : public Component {
   // scaling
   CanvasScaleMode scaleMode() const { return scaleMode_; }
   void SetScaleMode(CanvasScaleMode mode) { scaleMode_ = mode; }
+  CanvasMatchMode matchMode() const { return matchMode_; }
+  void SetMatchMode(CanvasMatchMode mode) { matchMode_ = mode; }
   Vec2 referenceResolution() const { return referenceResolution_; }
   void SetReferenceResolution(Vec2 r);
   float matchWidthOrHeight() const { return match_; }
+  // Also switches the match mode to MatchWidthOrHeight.
   void SetMatchWidthOrHeight(float m);
   // The factor of ConstantPixelSize.
   void SetConstantScaleFactor(float f);
@@ -61,6 +67,7 @@ class Canvas : public Component {
   int sortingOrder_ = 0;
   bool overrideSorting_ = false;
   CanvasScaleMode scaleMode_ = CanvasScaleMode::ScaleWithScreenSize;
+  CanvasMatchMode matchMode_ = CanvasMatchMode::Expand;
   Vec2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;
   float constantScale_ = 1;

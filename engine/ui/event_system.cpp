@@ -90,20 +90,20 @@ bool EventSystem::IsPointerOverGameObject(int fingerId) const {
 // ---- hit testing ----
 
 void EventSystem::BuildTargets() {
-  targets_.clear();
   targetsDirty_ = false;
+  if (UiSystem* ui = UiSystem::Of(world_)) ui->RefreshLayout();
+}
+
+const std::vector<UiRaycastTarget>& EventSystem::Targets() {
+  static const std::vector<UiRaycastTarget> kNone;
   UiSystem* ui = UiSystem::Of(world_);
-  if (!ui) return;
-  for (Canvas* canvas : ui->CanvasesInDrawOrder())
-    ui->Walk(*canvas, [&](const UiGraphicVisit& v) {
-      if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
-      targets_.push_back({&v.graphic, UiSystem::ScreenCorners(v.rect, v.localRect), v.inherited.clipped, v.inherited.clip});
-    });
+  return ui ? ui->raycastTargets() : kNone;
 }
 
 Graphic* EventSystem::HitTest(Vec2 p) {
   if (targetsDirty_) BuildTargets();
-  for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+  const auto& targets = Targets();
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
     if (it->clipped && !UiSystem::Inside(it->clip, p)) continue;
     if (InsideQuad(it->corners, p)) return it->graphic;
   }
@@ -113,7 +113,8 @@ Graphic* EventSystem::HitTest(Vec2 p) {
 std::vector<GameObject*> EventSystem::RaycastAll(Vec2 p) {
   BuildTargets();
   std::vector<GameObject*> out;
-  for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+  const auto& targets = Targets();
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
     if (it->clipped && !UiSystem::Inside(it->clip, p)) continue;
     if (InsideQuad(it->corners, p)) out.push_back(&it->graphic->gameObject());
   }
@@ -129,7 +130,8 @@ GameObject* EventSystem::Raycast(Vec2 p) {
 // ---- routing ----
 
 void EventSystem::BeginFrame() {
-  targetsDirty_ = true;
+  // The interface's layout pass has just listed the targets.
+  targetsDirty_ = false;
   overByFinger_.clear();
   InputSystem* input = InputSystem::Of(world_);
   if (!input) return;
@@ -215,11 +217,12 @@ void EventSystem::Move(PointerEventData& p) {
     p.dragging = true;
     began = true;
     Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(p); });
-    // A drag that another object takes over cancels the press: no click.
+    // A drag is not a tap: no click at the end. When another object takes the drag, the press
+    // is over at once.
+    p.eligibleForClick = false;
     GameObject* press = p.pointerPress.Get();
     if (press != drag) {
       Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
-      p.eligibleForClick = false;
       p.pointerPress.Reset();
       p.rawPointerPress.Reset();
     }

@@ -8,6 +8,7 @@
 #include "engine/math/vec.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/pointer_events.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -16,8 +17,8 @@ class World;
 
 // Routes every finger (the mouse counts as finger 0) to the topmost raycast target under it, at
 // step 1 of the frame right after input is latched: down and up to the nearest handler of the
-// object hit, a click when down and up land on the same handler with no drag in between, drags
-// (begin, drag, end) once the finger has moved past the drag threshold. Hit tests are pure math
+// object hit, a click when down and up land on the same handler and no drag began in between,
+// drags (begin, drag, end) once the finger has moved past the drag threshold. Hit tests are pure math
 // on the screen profile, the same headless and windowed.
 class EventSystem : public System {
  public:
@@ -46,13 +47,9 @@ class EventSystem : public System {
   const PointerEventData* pointer(int fingerId) const;
 
  private:
-  struct Target {
-    Graphic* graphic;
-    std::array<Vec2, 4> corners;
-    bool clipped;
-    Rect clip;
-  };
+  // Lays the interface out again after a handler may have changed it.
   void BuildTargets();
+  const std::vector<UiRaycastTarget>& Targets();
   Graphic* HitTest(Vec2 p);
   void Press(PointerEventData& p);
   void Move(PointerEventData& p);
@@ -60,8 +57,7 @@ class EventSystem : public System {
 
   World& world_;
   float dragThreshold_ = 10;
-  // raycast targets in drawing order; rebuilt when a handler may have changed the interface
-  std::vector<Target> targets_;
+  // A handler ran since the targets were listed.
   bool targetsDirty_ = true;
   std::map<int, PointerEventData> pointers_;
   std::map<int, bool> overByFinger_;

@@ -129,7 +129,11 @@ void RectTransform::SyncWith(Rect parentRect) const {
   Vec2 ref = AnchorReference(parentRect);
   Transform* p = transform().parent();
   ObjectId parentId = p ? p->Id() : ObjectId{};
-  if (synced_ && parentId == syncedParent_ && !(ref == anchorRef_)) {
+  if (!synced_) {
+    // A new element: its local position so far is read as its anchored position.
+    Vec3 lp = transform().localPosition();
+    if (!(ref == Vec2{})) transform().SetLocalPosition({lp.x + ref.x, lp.y + ref.y, lp.z});
+  } else if (parentId == syncedParent_ && !(ref == anchorRef_)) {
     // The reference moved (anchors, pivot or the parent's size changed): the pivot keeps its offset.
     Vec3 lp = transform().localPosition();
     transform().SetLocalPosition({lp.x + ref.x - anchorRef_.x, lp.y + ref.y - anchorRef_.y, lp.z});

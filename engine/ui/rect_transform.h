@@ -65,8 +65,10 @@ class RectTransform : public Component {
   // For the interface walk, which visits elements top-down with the parent's rectangle at hand.
   Rect RectIn(Rect parentRect) const;
   void SyncWith(Rect parentRect) const;
-  // The rectangle of a root canvas this element is, if it is one.
+  // This element is the rectangle of a root canvas.
   bool IsRootCanvas() const;
+
+  void Awake() override { SyncChain(); }
 
  private:
   friend class Canvas;

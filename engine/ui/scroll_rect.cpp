@@ -118,7 +118,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* view = viewport();
   if (!content || !view || !isActiveAndEnabled()) return;
   dragging_ = true;
-  pointerStart_ = view->ScreenToLocalPoint(e.position);
+  // From where the finger came down, so the content sticks to it past the drag threshold.
+  pointerStart_ = view->ScreenToLocalPoint(e.pressPosition);
   contentStart_ = content->anchoredPosition();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -18,8 +19,10 @@ Color Scaled(Color c, float m) {
 
 bool Selectable::IsInteractable() const {
   if (!interactable_) return false;
+  UiSystem* ui = UiSystem::Of(gameObject().world());
+  if (!ui) return true;
   for (const GameObject* g = &gameObject(); g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
-    for (auto* group : g->GetComponents<CanvasGroup>()) {
+    for (const CanvasGroup* group : ui->NodeOf(*g).groups) {
       if (!group->enabled()) continue;
       if (!group->interactable()) return false;
       if (group->ignoreParentGroups()) return true;

@@ -22,9 +22,9 @@ struct Affine {
   Vec2 operator()(float lx, float ly) const { return o + x * lx + y * ly; }
 };
 
-Affine AffineOf(const Transform& t) {
-  Vec3 o = t.TransformPoint({0, 0, 0}), x = t.TransformPoint({1, 0, 0}), y = t.TransformPoint({0, 1, 0});
-  return {{o.x, o.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
+Affine AffineOf(const Mat4& m) {
+  Vec3 o = m.MultiplyPoint3x4({0, 0, 0}), x = m.MultiplyVector({1, 0, 0}), y = m.MultiplyVector({0, 1, 0});
+  return {{o.x, o.y}, {x.x, x.y}, {y.x, y.y}};
 }
 
 // Glyph quads of a layout, mapped through `map`; uvs in texels until the build ends.
@@ -98,7 +98,7 @@ void UiDrawList::Collect(World& world) {
     ui->Walk(*canvas, [&](const UiGraphicVisit& v) {
       UiDrawItem item;
       item.source = v.graphic.Id();
-      item.corners = UiSystem::ScreenCorners(v.rect, v.localRect);
+      item.corners = UiSystem::ScreenCorners(v.toWorld, v.localRect);
       item.screenRect = UiSystem::Bounds(item.corners);
       item.color = Mul(v.graphic.color(), v.graphic.tint());
       item.color.a *= v.inherited.alpha;
@@ -115,7 +115,7 @@ void UiDrawList::Collect(World& world) {
       } else if (auto* text = dynamic_cast<const Text*>(&v.graphic)) {
         item.kind = UiItemKind::Text;
         const TextLayout& layout = text->LayoutIn(v.localRect);
-        Affine map = AffineOf(v.rect.transform());
+        Affine map = AffineOf(v.toWorld);
         float pixelsPerUnit = map.y.Length();
         item.firstGlyph = static_cast<uint32_t>(glyphs_.size());
         GlyphQuads(layout, layout.fontSize * pixelsPerUnit, item.color, map, glyphs_);

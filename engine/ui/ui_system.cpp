@@ -43,12 +43,12 @@ const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() {
   return ordered_;
 }
 
-UiInherited UiSystem::InheritedAbove(const Canvas& canvas) const {
+UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
   UiInherited inherited;
   if (canvas.isRootCanvas()) return inherited;
   std::vector<CanvasGroup*> groups;
   for (Transform* t = canvas.transform().parent(); t; t = t->parent())
-    for (auto* g : t->gameObject().GetComponents<CanvasGroup>())
+    for (CanvasGroup* g : NodeOf(t->gameObject()).groups)
       if (g->enabled()) groups.push_back(g);
   for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
     if ((*it)->ignoreParentGroups()) inherited = {};
@@ -60,7 +60,45 @@ UiInherited UiSystem::InheritedAbove(const Canvas& canvas) const {
 }
 
 void UiSystem::RefreshLayout() {
-  for (Canvas* c : CanvasesInDrawOrder()) Walk(*c, [](const UiGraphicVisit&) {});
+  ++pass_;
+  targets_.clear();
+  for (Canvas* c : CanvasesInDrawOrder())
+    Walk(*c, [&](const UiGraphicVisit& v) {
+      if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
+      targets_.push_back({&v.graphic, ScreenCorners(v.toWorld, v.localRect), v.inherited.clipped, v.inherited.clip});
+    });
+  if (pass_ % 600 == 0) Prune();
+}
+
+const UiNode& UiSystem::NodeOf(const GameObject& object) {
+  UiNode& node = nodes_[&object];
+  node.lastSeen = pass_;
+  const auto& components = object.components();
+  bool same = node.components.size() == components.size();
+  for (size_t i = 0; same && i < components.size(); ++i) same = node.components[i] == components[i]->Id();
+  if (same) return node;
+  // The components changed (or the object is new at this address): read them again.
+  node.components.clear();
+  node.rect = nullptr;
+  node.canvas = nullptr;
+  node.groups.clear();
+  node.mask = nullptr;
+  node.graphics.clear();
+  for (const auto& c : components) {
+    Component* comp = c.get();
+    node.components.push_back(comp->Id());
+    if (auto* r = dynamic_cast<RectTransform*>(comp)) node.rect = node.rect ? node.rect : r;
+    else if (auto* g = dynamic_cast<Graphic*>(comp)) node.graphics.push_back(g);
+    else if (auto* cv = dynamic_cast<Canvas*>(comp)) node.canvas = node.canvas ? node.canvas : cv;
+    else if (auto* gr = dynamic_cast<CanvasGroup*>(comp)) node.groups.push_back(gr);
+    else if (auto* m = dynamic_cast<RectMask2D*>(comp)) node.mask = node.mask ? node.mask : m;
+  }
+  return node;
+}
+
+void UiSystem::Prune() {
+  // Objects not met for a while (destroyed, or off screen) are read afresh when met again.
+  std::erase_if(nodes_, [&](const auto& entry) { return entry.second.lastSeen + 600 < pass_; });
 }
 
 const UiDrawList& UiSystem::drawList() {
@@ -89,10 +127,9 @@ Rect UiSystem::Bounds(const std::array<Vec2, 4>& c) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::array<Vec2, 4> UiSystem::ScreenCorners(const RectTransform& rect, Rect r) {
-  const Transform& t = rect.transform();
+std::array<Vec2, 4> UiSystem::ScreenCorners(const Mat4& m, Rect r) {
   auto at = [&](float x, float y) {
-    Vec3 w = t.TransformPoint({x, y, 0});
+    Vec3 w = m.MultiplyPoint3x4({x, y, 0});
     return Vec2{w.x, w.y};
   };
   return {at(r.x, r.y), at(r.x, r.y + r.h), at(r.x + r.w, r.y + r.h), at(r.x + r.w, r.y)};

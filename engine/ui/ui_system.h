@@ -1,10 +1,13 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/system.h"
+#include "engine/math/mat4.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -30,13 +33,34 @@ struct UiGraphicVisit {
   Graphic& graphic;
   RectTransform& rect;
   Rect localRect;
+  // local to world (screen pixels under a screen-space canvas)
+  const Mat4& toWorld;
   const UiInherited& inherited;
   Canvas& canvas;
 };
 
+// A graphic that catches the pointer, where it shows on the screen.
+struct UiRaycastTarget {
+  Graphic* graphic;
+  std::array<Vec2, 4> corners;  // bottom-left, top-left, top-right, bottom-right
+  bool clipped;
+  Rect clip;
+};
+
+// The interface parts of one object, read once and kept while its components stay the same.
+struct UiNode {
+  std::vector<ObjectId> components;
+  RectTransform* rect = nullptr;
+  Canvas* canvas = nullptr;
+  std::vector<CanvasGroup*> groups;
+  RectMask2D* mask = nullptr;
+  std::vector<Graphic*> graphics;
+  uint64_t lastSeen = 0;
+};
+
 // The interface of a world: its canvases and world texts, the layout pass at the start of every
-// frame, and the drawing order. Layout and hit areas are pure math on the screen profile, so they
-// are the same headless and in a window.
+// frame (which also finds the raycast targets), and the drawing order. Layout and hit areas are
+// pure math on the screen profile, so they are the same headless and in a window.
 class UiSystem : public System {
  public:
   explicit UiSystem(World& world);
@@ -45,6 +69,9 @@ class UiSystem : public System {
   // After input is latched, before pointers are routed.
   int Priority() const override { return -850; }
   void BeginFrame() override { RefreshLayout(); }
+  // Before the renderer draws: what changed since an earlier request this frame shows too.
+  void Render() override { drawListFrame_ = -1; }
+  void SceneUnloading() override { nodes_.clear(); }
 
   // registries, kept by the components while they are enabled
   void AddCanvas(Canvas& canvas);
@@ -59,28 +86,38 @@ class UiSystem : public System {
   // Visits the visible graphics of one such canvas in drawing order.
   template <class Visit>
   void Walk(Canvas& canvas, Visit&& visit);
-  // Brings every visible element up to date, top-down.
+  // Brings every visible element up to date, top-down, and lists the raycast targets.
   void RefreshLayout();
+  // In drawing order (the last one is on top), as of the last layout pass.
+  const std::vector<UiRaycastTarget>& raycastTargets() const { return targets_; }
 
-  // The draw list of this frame, built on first request.
+  // The draw list of this frame, built on first request (and again at drawing time).
   const UiDrawList& drawList();
+
+  // The interface parts of an object.
+  const UiNode& NodeOf(const GameObject& object);
 
   static bool Inside(Rect r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.w && p.y <= r.y + r.h; }
   static Rect Intersect(Rect a, Rect b);
   static Rect Bounds(const std::array<Vec2, 4>& corners);
   // Screen corners (bottom-left, top-left, top-right, bottom-right) of a local rectangle.
-  static std::array<Vec2, 4> ScreenCorners(const RectTransform& rect, Rect local);
+  static std::array<Vec2, 4> ScreenCorners(const Mat4& toWorld, Rect local);
+  static Mat4 LocalMatrix(const Transform& t) { return Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale()); }
 
  private:
   template <class Visit>
-  void WalkNode(GameObject& node, RectTransform* rect, Rect localRect, UiInherited inherited, bool top, Canvas& canvas,
-                Visit& visit);
-  UiInherited InheritedAbove(const Canvas& canvas) const;
+  void WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited, bool top,
+                Canvas& canvas, Visit& visit);
+  UiInherited InheritedAbove(const Canvas& canvas);
+  void Prune();
 
   World& world_;
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
   std::vector<TextMesh*> textMeshes_;
+  std::vector<UiRaycastTarget> targets_;
+  std::unordered_map<const GameObject*, UiNode> nodes_;
+  uint64_t pass_ = 0;
   std::unique_ptr<UiDrawList> drawList_;
   int64_t drawListFrame_ = -1;
 };
@@ -90,44 +127,46 @@ void UiSystem::Walk(Canvas& canvas, Visit&& visit) {
   RectTransform* rect = canvas.rectTransform();
   if (!rect || !canvas.isActiveAndEnabled()) return;
   Rect local = rect->rect();
-  WalkNode(canvas.gameObject(), rect, local, InheritedAbove(canvas), true, canvas, visit);
+  const Transform& t = canvas.transform();
+  Mat4 toWorld = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
+  WalkNode(canvas.gameObject(), rect, local, toWorld, InheritedAbove(canvas), true, canvas, visit);
 }
 
 template <class Visit>
-void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, UiInherited inherited, bool top,
-                        Canvas& canvas, Visit& visit) {
+void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited,
+                        bool top, Canvas& canvas, Visit& visit) {
   if (!node.activeInHierarchy()) return;
-  for (const auto& c : node.components()) {
-    Component* comp = c.get();
-    if (!top)
-      if (auto* nested = dynamic_cast<Canvas*>(comp))
-        if (!nested->enabled() || nested->overrideSorting()) return;  // hidden, or drawn on its own
-    if (auto* group = dynamic_cast<CanvasGroup*>(comp); group && group->enabled()) {
-      if (group->ignoreParentGroups()) inherited.alpha = 1, inherited.interactable = inherited.blocksRaycasts = true;
-      inherited.alpha *= group->alpha();
-      inherited.interactable = inherited.interactable && group->interactable();
-      inherited.blocksRaycasts = inherited.blocksRaycasts && group->blocksRaycasts();
-    }
-    if (auto* mask = dynamic_cast<RectMask2D*>(comp); mask && mask->enabled() && rect) {
-      Rect box = Bounds(ScreenCorners(*rect, localRect));
-      inherited.clip = inherited.clipped ? Intersect(inherited.clip, box) : box;
-      inherited.clipped = true;
-    }
+  const UiNode& parts = NodeOf(node);
+  // A nested canvas that is off hides its branch; one with its own sorting is drawn on its own.
+  if (!top && parts.canvas && (!parts.canvas->enabled() || parts.canvas->overrideSorting())) return;
+  for (CanvasGroup* group : parts.groups) {
+    if (!group->enabled()) continue;
+    if (group->ignoreParentGroups()) inherited.alpha = 1, inherited.interactable = inherited.blocksRaycasts = true;
+    inherited.alpha *= group->alpha();
+    inherited.interactable = inherited.interactable && group->interactable();
+    inherited.blocksRaycasts = inherited.blocksRaycasts && group->blocksRaycasts();
   }
   if (rect)
-    for (const auto& c : node.components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) visit(UiGraphicVisit{*g, *rect, localRect, inherited, canvas});
+    for (Graphic* g : parts.graphics)
+      if (g->enabled()) visit(UiGraphicVisit{*g, *rect, localRect, toWorld, inherited, canvas});
+  if (parts.mask && parts.mask->enabled() && rect) {
+    // A mask clips what lies below it.
+    Rect box = Bounds(ScreenCorners(toWorld, localRect));
+    inherited.clip = inherited.clipped ? Intersect(inherited.clip, box) : box;
+    inherited.clipped = true;
+  }
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
     if (!go.activeInHierarchy()) continue;
-    auto* childRect = go.GetComponent<RectTransform>();
+    RectTransform* childRect = NodeOf(go).rect;
     Rect childLocal;
     if (childRect) {
       Rect parentRect = rect ? localRect : Rect{};
+      // Synced first: the layout may move the child's local position.
       childRect->SyncWith(parentRect);
       childLocal = childRect->RectIn(parentRect);
     }
-    WalkNode(go, childRect, childLocal, inherited, false, canvas, visit);
+    WalkNode(go, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
   }
 }
 

@@ -60,7 +60,6 @@ class RawScene {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get());
     world_->setGravity({0, -9.81f, 0});
-    world_->setForceUpdateAllAabbs(false);
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
 
     floorShape_ = std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20));
@@ -137,7 +136,8 @@ class RawScene {
       basis.getRotation(turn);
       btTransform inOwn(turn, Bt(-center[b]));
       btTransform inParent(turn, Bt((position[b] - position[spec.parent]) + (-center[spec.parent])));
-      auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body[b], *body[spec.parent], inOwn, inParent, RO_XZY);
+      auto joint =
+          std::make_unique<btGeneric6DofSpring2Constraint>(*body[b], *body[spec.parent], inOwn, inParent, RO_XZY);
       constexpr float d = engine::math::kDeg2Rad;
       joint->setLinearLowerLimit({0, 0, 0});
       joint->setLinearUpperLimit({0, 0, 0});
@@ -273,10 +273,12 @@ void BM_RagdollsThroughEngine(benchmark::State& state) {
     total += seconds;
     steps += scene.steps() - first;
     state.counters["checksum"] = scene.Checksum();
-    // Heap blocks the physics library takes once the pile has formed: the last second, untimed.
+    // Heap blocks the physics library takes once the pile has formed (untimed): arrays grow while new
+    // contacts keep appearing, then stop.
+    while (scene.steps() - first < 400) scene.Frame();
     uint64_t before = engine::PhysicsWorld::LibraryAllocationCount();
     int64_t from = scene.steps();
-    while (scene.steps() - from < 50) scene.Frame();
+    while (scene.steps() - from < 100) scene.Frame();
     lateAllocations += engine::PhysicsWorld::LibraryAllocationCount() - before;
     lateSteps += scene.steps() - from;
   }

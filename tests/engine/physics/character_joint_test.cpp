@@ -217,3 +217,124 @@ TEST_F(JointScene, AJointNeedsABodyOnItsObject) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A chibi leg as the ragdoll builder leaves it: nested bones, each with a body, a capsule and a joint.
+class RagdollLeg : public PhysicsScene {
+ protected:
+  void SetUp() override {
+    Floor();
+    root = &Object("chibi", {0, 2, 0});
+    pelvis = &Object("pelvis", {0, 0, 0}, root);
+    thigh = &Object("thigh", {0.1f, -0.1f, 0}, pelvis);
+    shin = &Object("shin", {0, -0.45f, 0}, thigh);
+    pelvisBody = &Bone(*pelvis, 3, nullptr);
+    thighBody = &Bone(*thigh, 1.5f, pelvisBody);
+    shinBody = &Bone(*shin, 1.5f, thighBody);
+    thigh->GetComponent<CharacterJoint>()->SetLowTwistLimit(-20);
+    thigh->GetComponent<CharacterJoint>()->SetHighTwistLimit(70);
+    thigh->GetComponent<CharacterJoint>()->SetSwing1Limit(30);
+  }
+  Rigidbody& Bone(GameObject& bone, float mass, Rigidbody* parent) {
+    auto& capsule = bone.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.07f);
+    capsule.SetHeight(0.45f);
+    capsule.SetCenter({0, -0.225f, 0});
+    Rigidbody& rb = Body(bone, mass);
+    if (parent) {
+      auto& joint = bone.AddComponent<CharacterJoint>();
+      joint.SetConnectedBody(parent);
+      joint.SetSwingAxis({0, 0, 1});
+      joint.SetLowTwistLimit(-80);
+      joint.SetHighTwistLimit(0);
+      joint.SetSwing1Limit(0);
+      joint.SetSwing2Limit(0);
+      joint.SetEnableProjection(true);
+    }
+    return rb;
+  }
+  // The switch the ragdoll builder offers at play time: kinematic with colliders off, or live.
+  void Ragdoll(bool on) {
+    for (GameObject* bone : {pelvis, thigh, shin}) {
+      bone->GetComponent<Rigidbody>()->SetIsKinematic(!on);
+      bone->GetComponent<CapsuleCollider>()->SetEnabled(on);
+    }
+  }
+  GameObject *root = nullptr, *pelvis = nullptr, *thigh = nullptr, *shin = nullptr;
+  Rigidbody *pelvisBody = nullptr, *thighBody = nullptr, *shinBody = nullptr;
+};
+
+TEST_F(RagdollLeg, SwitchesBetweenAnimatedAndLiveAndKeepsItsRestPose) {
+  Ragdoll(false);
+  Steps(1);
+  // Animated: the bones follow their transforms exactly, joints or not.
+  for (int i = 1; i <= 20; ++i) {
+    shin->transform().SetLocalRotation(Quat::AngleAxis(-2.0f * static_cast<float>(i), Vec3::Right()));
+    root->transform().SetPosition({0.01f * static_cast<float>(i), 2, 0});
+    Steps(1);
+    ExpectNear(shinBody->rotation().EulerAngles(), shin->transform().rotation().EulerAngles(), 1e-3f);
+    ExpectNear(pelvisBody->position(), {0.01f * static_cast<float>(i), 2, 0}, 1e-5f);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Ragdoll(true);
+    pelvisBody->AddForce({30, 0, 0}, ForceMode::Impulse);
+    for (int i = 0; i < 150; ++i) {
+      Steps(1);
+      // The knee keeps to its limits: it bends back only (twist -80..0 about x), whatever the fall does.
+      Quat knee = thigh->transform().rotation().Inverse() * shin->transform().rotation();
+      Vec3 bent = knee * Vec3::Down();
+      float angle = std::atan2(-bent.z, -bent.y) * math::kRad2Deg;  // about x
+      ASSERT_LE(angle, 5.0f) << "step " << i;
+      ASSERT_GE(angle, -85.0f) << "step " << i;
+      ASSERT_LT(Vec3::Distance(shin->transform().TransformPoint({}), thigh->transform().TransformPoint({0, -0.45f, 0})),
+                0.05f) << "step " << i;
+    }
+    EXPECT_LT(pelvis->transform().position().y, 1);  // fell
+    // Frozen where it lies.
+    Ragdoll(false);
+    Steps(1);
+    Vec3 lying = shin->transform().position();
+    Steps(20);
+    ExpectNear(shin->transform().position(), lying, 1e-5f);
+    // Stood up again by the animation, in the rest pose.
+    root->transform().SetPosition({0, 2, 0});
+    pelvis->transform().SetLocalPosition({});
+    pelvis->transform().SetLocalRotation(Quat::Identity());
+    thigh->transform().SetLocalPosition({0.1f, -0.1f, 0});
+    thigh->transform().SetLocalRotation(Quat::Identity());
+    shin->transform().SetLocalPosition({0, -0.45f, 0});
+    shin->transform().SetLocalRotation(Quat::Identity());
+    Steps(1);
+  }
+  // Switching on and off only flips flags: the same bodies, colliders and joints throughout.
+  EXPECT_EQ(physics.bodyCount(), 3u);
+  EXPECT_EQ(physics.jointCount(), 2u);
+}
+
+TEST_F(RagdollLeg, TheRestPoseComesFromWhenTheJointWasMade) {
+  Ragdoll(true);
+  Steps(1);
+  // A leg switched off bent, switched on again later: the joint still measures from the straight leg.
+  Ragdoll(false);
+  shin->transform().SetLocalRotation(Quat::AngleAxis(-60, Vec3::Right()));
+  thigh->SetActive(false);  // pooled away and back: the joints leave and return
+  Steps(1);
+  thigh->SetActive(true);
+  Physics::SetGravity({});
+  Ragdoll(true);
+  pelvisBody->SetIsKinematic(true);
+  thighBody->SetIsKinematic(true);
+  // Straightened hard: from the straight rest pose it may go back to 0 but no further.
+  for (int i = 0; i < 40; ++i) {
+    shinBody->AddTorque({3, 0, 0}, ForceMode::VelocityChange);
+    Steps(1);
+  }
+  Quat knee = thigh->transform().rotation().Inverse() * shin->transform().rotation();
+  EXPECT_LT(Quat::Angle(knee, Quat::Identity()), 5);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -64,22 +64,72 @@ TEST_F(ColliderTest, AColliderMovesToABodyAddedAboveIt) {
   EXPECT_EQ(box.attachedRigidbody(), nullptr);
 }
 
+TEST_F(ColliderTest, AColliderReparentedUnderABodyJoinsIt) {
+  GameObject& cart = Object("cart", {0, 5, 0});
+  Box(cart);
+  Rigidbody& rb = Body(cart, 1, false);
+  GameObject& crate = Object("crate", {3, 5, 0});
+  BoxCollider& box = Box(crate);
+  Steps(1);
+  EXPECT_EQ(box.attachedRigidbody(), nullptr);
+  crate.transform().SetParent(&cart.transform());
+  rb.SetVelocity({0, 0, 2});
+  Steps(10);
+  EXPECT_EQ(box.attachedRigidbody(), &rb);
+  ExpectNear(crate.transform().position(), {3, 5, 0.4f}, 1e-3f);
+  crate.transform().SetParent(nullptr);
+  Steps(10);
+  EXPECT_EQ(box.attachedRigidbody(), nullptr);
+  ExpectNear(crate.transform().position(), {3, 5, 0.4f}, 1e-3f);
+}
+
+using Make = std::function<Collider&(GameObject&)>;
+
+Make BoxOf(Vec3 size) {
+  return [size](GameObject& g) -> Collider& {
+    auto& c = g.AddComponent<BoxCollider>();
+    c.SetSize(size);
+    return c;
+  };
+}
+Make SphereOf(float radius) {
+  return [radius](GameObject& g) -> Collider& {
+    auto& c = g.AddComponent<SphereCollider>();
+    c.SetRadius(radius);
+    return c;
+  };
+}
+Make CapsuleOf(float radius, float height, int direction) {
+  return [=](GameObject& g) -> Collider& {
+    auto& c = g.AddComponent<CapsuleCollider>();
+    c.SetRadius(radius);
+    c.SetHeight(height);
+    c.SetDirection(direction);
+    return c;
+  };
+}
+
 struct DegenerateCase {
   const char* name;
-  std::function<Collider&(GameObject&)> make;
+  Make make;
   const char* problem;
 };
 
 TEST_F(ColliderTest, DegenerateShapesAreRefusedWithALogLine) {
   const DegenerateCase cases[] = {
-      {"flat box", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<BoxCollider>(); c.SetSize({0, 1, 1}); return c; }, "size"},
-      {"inside-out box", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<BoxCollider>(); c.SetSize({1, -1, 1}); return c; }, "size"},
-      {"pointlike sphere", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<SphereCollider>(); c.SetRadius(0); return c; }, "radius"},
-      {"negative sphere", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<SphereCollider>(); c.SetRadius(-2); return c; }, "radius"},
-      {"thin capsule", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<CapsuleCollider>(); c.SetRadius(0); return c; }, "radius"},
-      {"negative capsule", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<CapsuleCollider>(); c.SetHeight(-1); return c; }, "height"},
-      {"capsule along no axis", [](GameObject& g) -> Collider& { auto& c = g.AddComponent<CapsuleCollider>(); c.SetDirection(3); return c; }, "direction"},
-      {"flattened by scale", [](GameObject& g) -> Collider& { g.transform().SetLocalScale({1, 0, 1}); return g.AddComponent<BoxCollider>(); }, "scale"},
+      {"flat box", BoxOf({0, 1, 1}), "size"},
+      {"inside-out box", BoxOf({1, -1, 1}), "size"},
+      {"pointlike sphere", SphereOf(0), "radius"},
+      {"negative sphere", SphereOf(-2), "radius"},
+      {"thin capsule", CapsuleOf(0, 2, 1), "radius"},
+      {"negative capsule", CapsuleOf(0.5f, -1, 1), "height"},
+      {"capsule along no axis", CapsuleOf(0.5f, 2, 3), "direction"},
+      {"flattened by scale",
+       [](GameObject& g) -> Collider& {
+         g.transform().SetLocalScale({1, 0, 1});
+         return g.AddComponent<BoxCollider>();
+       },
+       "scale"},
   };
   for (const DegenerateCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -90,6 +92,32 @@ TEST_F(RaycastTest, ScaleSizesTheShape) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(forward, hit));
   EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, EachShapeIsHitOnItsSurface) {
+  GameObject& ball = Object("ball", {0, 10, 0});
+  Sphere(ball, 1);
+  GameObject& pill = Object("pill", {0, 20, 0});
+  pill.AddComponent<CapsuleCollider>().SetDirection(2);  // radius 0.5 across x
+  GameObject& crate = Object("crate", {0, 30, 0});
+  Box(crate, {2, 2, 2});
+  crate.transform().SetRotation(Quat::Euler(0, 0, 45));  // a corner points at the ray
+  const Ray down{{0, 35, 0}, {0, -1, 0}};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({{-5, 20, 0}, {1, 0, 0}}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast({{-5, 10, 0}, {1, 0, 0}}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
+  ExpectNear(hit.normal, {-1, 0, 0}, 1e-4f);
+  // Faces are exact; edges and corners are rounded by the 4 cm collision margin.
+  ASSERT_TRUE(Physics::Raycast(down, hit));
+  EXPECT_NEAR(hit.distance, 5 - std::sqrt(2.0f) + 0.04f * (std::sqrt(2.0f) - 1), 1e-3f);
+}
+
+TEST_F(RaycastTest, ARayStartingInsideAColliderPassesOutOfIt) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({{0, 0, 5}, {0, 0, 1}}, hit));  // from within the first wall
+  EXPECT_EQ(hit.collider, walls[2]);
 }
 
 TEST_F(RaycastTest, DegenerateRaysFindNothing) {

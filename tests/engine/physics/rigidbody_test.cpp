@@ -188,6 +188,21 @@ TEST_F(RigidbodyTest, DragSlowsABodyDown) {
   EXPECT_NEAR(rb.velocity().x, 10 * 0.9f * 0.9f, 1e-3f);
 }
 
+TEST_F(RigidbodyTest, GravityCanBeChanged) {
+  GameObject& go = Object("balloon", {0, 0, 0});
+  Sphere(go);
+  Rigidbody& rb = Body(go);
+  EXPECT_EQ(Physics::gravity(), (Vec3{0, -9.81f, 0}));
+  Physics::SetGravity({0, 2, 0});
+  Steps(50);
+  EXPECT_NEAR(rb.velocity().y, 2, 0.01f);
+  EXPECT_NEAR(go.transform().position().y, 1, 0.03f);
+  rb.SetUseGravity(false);
+  Vec3 v = rb.velocity();
+  Steps(10);
+  EXPECT_NEAR(rb.velocity().y, v.y, 1e-4f);
+}
+
 // Same scene, same inputs: the same poses to the last bit.
 TEST(RigidbodyDeterminism, TwoRunsOfOneSceneAgreeExactly) {
   auto run = [] {

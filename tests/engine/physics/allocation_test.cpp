@@ -1,0 +1,96 @@
+// Once bodies exist, a physics step takes nothing from the heap: neither the engine nor the library.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "tests/engine/physics/physics_scene.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The replaced operators below pair malloc with free; the compiler only sees new meeting free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// Counts while asked to; otherwise the plain allocator (the sanitizer build keeps its own).
+void* operator new(std::size_t size) {
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace engine::testing {
+namespace {
+
+class Counter : public Component {
+ public:
+  void OnTriggerEnter(Collider&) override { ++enters; }
+  int enters = 0;
+};
+
+TEST_F(PhysicsScene, AStepTakesNothingFromTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build keeps its own allocator";
+#else
+  // Bodies resting, tumbling and joined; a kinematic sweeper; triggers being entered and left.
+  Floor();
+  for (int i = 0; i < 8; ++i) {
+    GameObject& box = Object("box", {static_cast<float>(i) - 4, 0.5f + static_cast<float>(i % 3), 0});
+    Box(box);
+    Body(box);
+  }
+  GameObject& upper = Object("upper", {0, 4, 3});
+  Box(upper, {0.3f, 1, 0.3f});
+  Rigidbody& upperBody = Body(upper);
+  GameObject& lower = Object("lower", {0, -1, 0}, &upper);
+  Box(lower, {0.3f, 1, 0.3f});
+  Body(lower);
+  auto& joint = lower.AddComponent<CharacterJoint>();
+  joint.SetConnectedBody(&upperBody);
+  joint.SetAnchor({0, 0.5f, 0});
+  joint.SetEnableProjection(true);
+  GameObject& sweeper = Object("sweeper", {-6, 0.5f, 0});
+  Box(sweeper, {0.5f, 1, 4});
+  Rigidbody& sweep = Body(sweeper);
+  sweep.SetIsKinematic(true);
+  GameObject& zone = Object("zone", {0, 1, 5});
+  Box(zone, {3, 2, 3}, true);
+  auto& counter = zone.AddComponent<Counter>();
+  GameObject& ball = Object("ball", {-8, 1, 5});
+  Sphere(ball, 0.3f);
+  Rigidbody& ballBody = Body(ball, 1, false);
+
+  auto step = [&](int i) {
+    float t = static_cast<float>(i) * 0.02f;
+    sweep.MovePosition({-6 + 2 * std::sin(t), 0.5f, 0});
+    // The ball flies through the zone and is put back to fly again.
+    if (i % 50 == 0) {
+      ball.transform().SetPosition({-8, 1, 5});
+      ballBody.SetVelocity({8, 0, 0});
+    }
+    physics.FixedStep(0.02f);
+    physics.AfterFixedStep();
+  };
+  int i = 0;
+  for (; i < 300; ++i) step(i);  // every pair and contact has been met once
+  int entersBefore = counter.enters;
+
+  uint64_t library = PhysicsWorld::LibraryAllocationCount();
+  gAllocations = 0;
+  gCounting = true;
+  for (int end = i + 200; i < end; ++i) step(i);
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(PhysicsWorld::LibraryAllocationCount() - library, 0u);
+  EXPECT_GE(counter.enters - entersBefore, 4);  // the triggers were busy meanwhile
+#endif
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
+#include "ui_scene.h"
+
+using namespace engine;
+using engine::testing::UiScene;
+
+namespace {
+
+void ExpectRect(Rect actual, Rect expected, float eps = 1e-2f) {
+  EXPECT_NEAR(actual.x, expected.x, eps);
+  EXPECT_NEAR(actual.y, expected.y, eps);
+  EXPECT_NEAR(actual.w, expected.w, eps);
+  EXPECT_NEAR(actual.h, expected.h, eps);
+}
+
+TEST(CanvasScale, FitsTheReferenceResolutionToTheDevice) {
+  struct Case {
+    const char* device;
+    CanvasMatchMode mode;
+    float match;
+    float scale;
+  };
+  using M = CanvasMatchMode;
+  const float tabletByWidth = 1536.0f / 1080, tabletByHeight = 2048.0f / 1920, tallByHeight = 2340.0f / 1920;
+  const Case cases[] = {
+      {"phone", M::Expand, 0, 1},
+      {"tall", M::Expand, 0, 1},                         // the whole width, more height
+      {"tablet", M::Expand, 0, tabletByHeight},          // the whole height, more width
+      {"tablet", M::Shrink, 0, tabletByWidth},
+      {"phone", M::MatchWidthOrHeight, 1, 1},
+      {"tall", M::MatchWidthOrHeight, 1, tallByHeight},
+      {"tablet", M::MatchWidthOrHeight, 0, tabletByWidth},
+      {"tablet", M::MatchWidthOrHeight, 1, tabletByHeight},
+      {"tablet", M::MatchWidthOrHeight, 0.5f, std::sqrt(tabletByWidth * tabletByHeight)},
+      {"720x1280@320", M::MatchWidthOrHeight, 0.5f, 720.0f / 1080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " mode " + std::to_string(static_cast<int>(c.mode)) + " match " + std::to_string(c.match));
+    UiScene s(*ScreenProfile::Parse(c.device));
+    Canvas& canvas = s.MakeCanvas();
+    if (c.mode == M::MatchWidthOrHeight) canvas.SetMatchWidthOrHeight(c.match);
+    else canvas.SetMatchMode(c.mode);
+    EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+    const ScreenProfile& screen = s.world.screen();
+    EXPECT_NEAR(canvas.size().x, static_cast<float>(screen.width) / c.scale, 1e-2f);
+    if (c.mode == M::Expand) {
+      EXPECT_GE(canvas.size().x, 1080 - 1e-2f);
+      EXPECT_GE(canvas.size().y, 1920 - 1e-2f);
+    }
+    // the canvas covers the screen exactly
+    ExpectRect(canvas.rectTransform()->ScreenRect(), {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
+  }
+}
+
+TEST(CanvasScale, ConstantPixelSize) {
+  UiScene s(*ScreenProfile::Parse("tablet"));
+  Canvas& canvas = s.MakeCanvas();
+  canvas.SetScaleMode(CanvasScaleMode::ConstantPixelSize);
+  canvas.SetConstantScaleFactor(2);
+  EXPECT_FLOAT_EQ(canvas.scaleFactor(), 2);
+  EXPECT_FLOAT_EQ(canvas.size().y, 1024);
+}
+
+// Anchors, pivot, size and position against the screen rectangle they give on a phone.
+TEST(RectMath, AnchorsPivotSizeAndPosition) {
+  struct Case {
+    const char* name;
+    Vec2 anchorMin, anchorMax, pivot, sizeDelta, position;
+    Rect screen;
+  };
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, {440, 910, 200, 100}},
+      {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}, {10, 20, 100, 50}},
+      {"top-right, pivot in its corner", {1, 1}, {1, 1}, {1, 1}, {100, 100}, {-10, -10}, {970, 1810, 100, 100}},
+      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, {10, 10, 1060, 1900}},
+      {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 150}, {0, 0}, {0, 1770, 1080, 150}},
+      {"right half, moved down", {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, -100}, {540, -100, 540, 1920}},
+      {"pivot off centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 1}, {400, 200}, {0, 0}, {440, 760, 400, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScene s;
+    Canvas& canvas = s.MakeCanvas();
+    RectTransform& r = CreateUiObject("r", &canvas.transform());
+    r.SetAnchors(c.anchorMin, c.anchorMax);
+    r.SetPivot(c.pivot);
+    r.SetSizeDelta(c.sizeDelta);
+    r.SetAnchoredPosition(c.position);
+    ExpectRect(r.ScreenRect(), c.screen);
+    EXPECT_EQ(r.anchoredPosition(), c.position);
+    // The same layout on a tablet is the same shape in canvas units, scaled to the screen.
+  }
+}
+
+TEST(RectMath, SameLayoutOnATabletScalesWithTheCanvas) {
+  UiScene s(*ScreenProfile::Parse("tablet"));
+  Canvas& canvas = s.MakeCanvas();
+  canvas.SetMatchWidthOrHeight(1);
+  float f = canvas.scaleFactor();
+  RectTransform& r = CreateUiObject("corner", &canvas.transform());
+  r.SetAnchors({1, 0}, {1, 0});
+  r.SetPivot({1, 0});
+  r.SetSizeDelta({130, 130});
+  r.SetAnchoredPosition({-20, 20});
+  ExpectRect(r.ScreenRect(), {1536 - 150 * f, 20 * f, 130 * f, 130 * f});
+}
+
+TEST(RectMath, NestedElementsScaleAndTheirCorners) {
+  UiScene s;
+  Canvas& canvas = s.MakeCanvas();
+  RectTransform& panel = s.MakeRect("panel", canvas, {100, 200, 600, 400});
+  RectTransform& child = CreateUiObject("child", &panel.transform());
+  child.SetAnchors({0, 0}, {1, 0.5f});  // the panel's lower half
+  child.SetSizeDelta({0, 0});
+  ExpectRect(child.ScreenRect(), {100, 200, 600, 200});
+  EXPECT_EQ(child.size(), (Vec2{600, 200}));
+
+  panel.transform().SetLocalScale({2, 2, 1});  // about the panel's pivot, its lower-left corner
+  ExpectRect(child.ScreenRect(), {100, 200, 1200, 400});
+  auto corners = child.GetWorldCorners();
+  EXPECT_EQ((Vec2{corners[1].x, corners[1].y}), (Vec2{100, 600}));  // top-left
+  EXPECT_EQ((Vec2{corners[3].x, corners[3].y}), (Vec2{1300, 200}));  // bottom-right
+  EXPECT_EQ(ScreenCenter(child), (Vec2{700, 400}));
+  EXPECT_TRUE(child.ContainsScreenPoint({1250, 550}));
+  EXPECT_FALSE(child.ContainsScreenPoint({1350, 550}));
+}
+
+TEST(RectMath, AnchoredPositionSurvivesParentResizeAndAnchorChanges) {
+  UiScene s;
+  Canvas& canvas = s.MakeCanvas();
+  RectTransform& panel = s.MakeRect("panel", canvas, {0, 0, 400, 400});
+  RectTransform& badge = CreateUiObject("badge", &panel.transform());
+  badge.SetAnchors({1, 1}, {1, 1});
+  badge.SetSizeDelta({50, 50});
+  badge.SetAnchoredPosition({-30, -30});
+  ExpectRect(badge.ScreenRect(), {345, 345, 50, 50});
+  panel.SetSizeDelta({800, 600});  // the badge stays in the top-right corner
+  EXPECT_EQ(badge.anchoredPosition(), (Vec2{-30, -30}));
+  ExpectRect(badge.ScreenRect(), {745, 545, 50, 50});
+  badge.SetAnchors({0, 0}, {0, 0});  // now measured from the lower-left
+  ExpectRect(badge.ScreenRect(), {-55, -55, 50, 50});
+  // the Transform is the truth: a move of it shows in the anchored position
+  badge.transform().SetPosition({100, 100, 0});
+  EXPECT_EQ(badge.anchoredPosition(), (Vec2{100, 100}));
+}
+
+TEST(RectMath, OffsetsAndSizeWithAnchors) {
+  UiScene s;
+  Canvas& canvas = s.MakeCanvas();
+  RectTransform& r = CreateUiObject("bar", &canvas.transform());
+  r.SetAnchors({0, 0}, {1, 0});
+  r.SetOffsetMin({20, 10});
+  r.SetOffsetMax({-20, 110});
+  ExpectRect(r.ScreenRect(), {20, 10, 1040, 100});
+  EXPECT_EQ(r.offsetMin(), (Vec2{20, 10}));
+  EXPECT_EQ(r.offsetMax(), (Vec2{-20, 110}));
+  r.SetSize({500, 100});
+  EXPECT_EQ(r.size(), (Vec2{500, 100}));
+  r.SetAnchoredPosition3D({0, 0, 20});
+  EXPECT_EQ(r.anchoredPosition3D(), (Vec3{0, 0, 20}));
+  EXPECT_FLOAT_EQ(r.transform().position().z, 20);
+}
+
+TEST(RectMath, ScreenPointsToLocalPointsAndBack) {
+  UiScene s(*ScreenProfile::Parse("tablet"));
+  Canvas& canvas = s.MakeCanvas();
+  RectTransform& panel = s.MakeRect("panel", canvas, {100, 100, 300, 300});
+  panel.transform().SetLocalEulerAngles({0, 0, 30});
+  Vec2 local{40, 70};
+  Vec2 screen = panel.LocalToScreenPoint(local);
+  Vec2 back = panel.ScreenToLocalPoint(screen);
+  EXPECT_NEAR(back.x, local.x, 1e-2f);
+  EXPECT_NEAR(back.y, local.y, 1e-2f);
+  Vec2 canvasLocal = canvas.rectTransform()->ScreenToLocalPoint({1536, 2048});
+  EXPECT_NEAR(canvasLocal.x, canvas.size().x / 2, 1e-2f);
+  EXPECT_NEAR(canvasLocal.y, canvas.size().y / 2, 1e-2f);
+}
+
+TEST(SafeArea, FitsTheTallPhonesSafeArea) {
+  UiScene s(*ScreenProfile::Parse("tall"));
+  Canvas& canvas = s.MakeCanvas();
+  RectTransform& area = CreateUiObject("safe", &canvas.transform());
+  area.gameObject().AddComponent<SafeArea>();
+  RectTransform& top = CreateUiObject("top bar", &area.transform());
+  top.SetAnchors({0, 1}, {1, 1});
+  top.SetPivot({0.5f, 1});
+  top.SetSizeDelta({0, 150});
+  const Rect safe = s.world.screen().safeArea;
+  const float f = canvas.scaleFactor();
+  ExpectRect(area.ScreenRect(), safe);
+  ExpectRect(top.ScreenRect(), {0, safe.y + safe.h - 150 * f, 1080, 150 * f});
+  // a changed safe area is followed on the next frame
+  s.world.screen().safeArea = {0, 0, 1080, 2340};
+  s.world.Step();
+  ExpectRect(area.ScreenRect(), {0, 0, 1080, 2340});
+}
+
+TEST(Canvas, ElementsBuiltBeforeTheCanvasWakesKeepTheirPlace) {
+  UiScene s;
+  s.world.SuspendAwake();
+  GameObject& root = s.world.CreateGameObject("Canvas");
+  root.AddComponent<Canvas>();
+  RectTransform& r = CreateUiObject("button", &root.transform());
+  r.SetAnchors({0, 1}, {0, 1});
+  r.SetPivot({0, 1});
+  r.SetSizeDelta({200, 100});
+  r.SetAnchoredPosition({10, -10});
+  s.world.ResumeAwake();
+  ExpectRect(r.ScreenRect(), {10, 1810, 200, 100});
+}
+
+}  // namespace
