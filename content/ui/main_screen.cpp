@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "content/ui/trap_panel.h"
+#include "content/ui/tutorial_overlay.h"
 #include "content/ui/ui_kit.h"
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
@@ -27,6 +29,7 @@
 #include "game/Scripts/UI/CanvasManager.h"
 #include "game/Scripts/UI/MoneyParticle.h"
 #include "game/Scripts/UI/MoneyUIController.h"
+#include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/StatusBarFieldsController.h"
 #include "game/Scripts/UI/UiAnchoredEffect.h"
 
@@ -241,6 +244,8 @@ void BuildMainScreen(engine::World& w) {
   BuildControllers(w);
 
   GameObject& canvasObject = w.CreateGameObject("Canvas");
+  // Its rectangle now: the builders below anchor to it before the canvas wakes.
+  auto& canvasRect = canvasObject.AddComponent<RectTransform>();
   auto& canvas = canvasObject.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution({1080, 1920});
   auto& manager = canvasObject.AddComponent<CanvasManager>();
@@ -249,8 +254,11 @@ void BuildMainScreen(engine::World& w) {
   safe.gameObject().AddComponent<engine::SafeArea>();
   BuildTopBar(safe.transform(), manager, status);
   BuildSpeedBar(w, safe.transform());
+  ui::TrapPanel traps = ui::BuildTrapPanel(w, safe.transform(), Bands::kTrapPanel);
   BuildPlayButton(safe.transform());
   BuildEndPanels(canvasObject.transform());
+  ui::BuildTutorialOverlay(canvasRect,
+                           traps.pikeButton ? &traps.pikeButton->transform() : nullptr);
 
   RectTransform& top = ui::Place("Confetti Anchor", safe.transform(), {0.5f, 1}, {0, 0}, {10, 10});
   manager.confetti = &BuildConfetti(w, top);
