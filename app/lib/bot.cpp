@@ -108,7 +108,7 @@ void Bot::Tap(engine::World& w, Vec2 point, const char* what, int holdFrames) {
   script.TapNow(point, holdFrames);
   readyFrame_ = script.nextFrame() + holdFrames + kGapFrames;
   ++taps_;
-  if (engine::Trace::Enabled()) engine::Trace::Emit("bot", {{"do", "tap"}, {"what", what}, {"x", point.x}, {"y", point.y}});
+  lastAction_ = std::string("tap ") + what;
 }
 
 void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
@@ -118,8 +118,7 @@ void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
   script.Drag(start, from, to, kDragFrames);
   readyFrame_ = start + kDragFrames + 1 + kGapFrames;
   ++drags_;
-  if (engine::Trace::Enabled())
-    engine::Trace::Emit("bot", {{"do", "drag"}, {"what", what}, {"x", from.x}, {"y", from.y}, {"toX", to.x}, {"toY", to.y}});
+  lastAction_ = std::string("drag ") + what;
 }
 
 void Bot::Wait(engine::World& w, int frames) { readyFrame_ = w.time().frameCount + frames; }

@@ -56,6 +56,7 @@ class Bot {
   // What it has done, for the run's trace and tests.
   int taps() const { return taps_; }
   int drags() const { return drags_; }
+  const std::string& lastAction() const { return lastAction_; }
 
  private:
   bool Busy(engine::World& world) const;
@@ -87,6 +88,7 @@ class Bot {
   int fieldTaps_ = 0;
   int taps_ = 0;
   int drags_ = 0;
+  std::string lastAction_;
   // grid id -> frames a falling chibi spent near the cell
   std::map<int, int> heat_;
 };
