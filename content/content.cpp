@@ -3,6 +3,7 @@
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/effects/effects.h"
+#include "content/field/field.h"
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
@@ -18,6 +19,7 @@ void Register(engine::World& world) {
   Tandrel::RegisterFrameworkAssets(world.assetTypes());
   RegisterGameAssets(world.assetTypes());
   RegisterLevelAssets(world.assetTypes());
+  RegisterField(world);
   RegisterChibiTemplate(world);
   RegisterGoldTemplate(world);
   RegisterLevelTemplates(world);

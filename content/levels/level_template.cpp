@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "content/field/field.h"
 #include "content/layers.h"
 #include "content/levels/level_asset.h"
 #include "engine/core/world.h"
@@ -71,6 +72,7 @@ GameObject& BuildLevel(engine::World& w, const GameLevelScriptable& level) {
   floor.AddComponent<Floor>();
   for (const SceneryBox& box : level.scenery) Box(w, box, root.transform());
   engine::Physics::IgnoreLayerCollision(kChibiLayer, kChibiLayer, !level.chibisCollide);
+  BuildTrapField(w, level, root);
   return root;
 }
 

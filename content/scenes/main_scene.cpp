@@ -2,6 +2,7 @@
 
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
+#include "content/field/field.h"
 #include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/PoolingSystem/PoolManager.h"
@@ -22,6 +23,7 @@ void AddPools(engine::World& w) {
   auto& pools = holder.AddComponent<Tandrel::PoolManager>();
   pools.pools = {{Tandrel::PoolType::Chibi, {kChibiTemplate}, kChibiPoolSize},
                  {Tandrel::PoolType::Gold, {kGoldTemplate}, kGoldPoolSize}};
+  pools.pools.push_back(BallPool());
   // The floating text comes with the presentation layer; its pool joins once its template exists.
   if (w.templates().Contains(kGhostTextTemplate))
     pools.pools.push_back({Tandrel::PoolType::GhostText, {kGhostTextTemplate}, kGhostTextPoolSize});

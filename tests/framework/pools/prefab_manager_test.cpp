@@ -69,7 +69,12 @@ TEST_F(PrefabManagerTest, AssetFiles) {
   RegisterFrameworkAssets(shipped.assetTypes());
   auto* asset = shipped.resources().Load<PrefabManager>("ScriptableManagers/PrefabManager");
   ASSERT_NE(asset, nullptr);
-  EXPECT_TRUE(asset->obstaclePrefabs.empty());
+  // One template per trap kind, in kind order.
+  ASSERT_EQ(asset->obstaclePrefabs.size(), 7u);
+  for (size_t i = 0; i < asset->obstaclePrefabs.size(); ++i) {
+    EXPECT_EQ(static_cast<size_t>(asset->obstaclePrefabs[i].type), i);
+    EXPECT_FALSE(asset->obstaclePrefabs[i].obstaclePrefab.empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+// The seven trap templates and the thrown ball, built from the kinds' data assets in "Obstacles".
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "content/field/field.h"
+#include "content/field/field_layers.h"
+#include "content/field/template_values.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/platform/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/tween/ease.h"
+#include "game/Scripts/Obstacle/Ball.h"
+#include "game/Scripts/Obstacle/BallThrowerObstacle.h"
+#include "game/Scripts/Obstacle/JumperObstacle.h"
+#include "game/Scripts/Obstacle/Obstacle.h"
+#include "game/Scripts/Obstacle/ObstacleDataSO.h"
+#include "game/Scripts/Obstacle/ObstacleTriggerHandler.h"
+#include "game/Scripts/Obstacle/SpikeObstacle.h"
+#include "game/Scripts/Obstacle/TurnObstacle.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+using engine::MaterialPtr;
+using engine::PrimitiveType;
+using engine::Quat;
+using engine::Transform;
+using engine::Vec3;
+
+// The three colours of a trap: its kind's own, a darker shade of it, and steel for blades and springs.
+struct Look {
+  MaterialPtr main, dark, steel;
+};
+
+Look LookOf(const std::string& kind, const TemplateValues& values) {
+  const engine::Color main = values.Color("color", "#FF00FF");
+  const float shade = values.Float("shade", 0.55f);
+  const engine::Color dark{main.r * shade, main.g * shade, main.b * shade, 1};
+  return {engine::MakeMaterial(kind, main), engine::MakeMaterial(kind + " Dark", dark),
+          engine::MakeMaterial(kind + " Steel", values.Color("accent", "#C9D1DC"))};
+}
+
+// What a factory needs: the kind's data asset, its designer values and its colours.
+struct Kind {
+  ObstacleDataSO* data = nullptr;
+  TemplateValues values;
+  Look look;
+};
+
+GameObject& Node(engine::World& w, const char* name, Transform& parent, Vec3 local, int layer = kObstacleLayer) {
+  GameObject& go = w.CreateGameObject(name, &parent);
+  go.SetLayer(layer);
+  go.transform().SetLocalPosition(local);
+  return go;
+}
+
+// A drawn primitive without a collider.
+GameObject& Shape(engine::World& w, Transform& parent, PrimitiveType primitive, Vec3 local, Vec3 scale,
+                  const MaterialPtr& material, Quat rotation = {}) {
+  GameObject& go = Node(w, "Shape", parent, local);
+  go.transform().SetLocalRotation(rotation);
+  go.transform().SetLocalScale(scale);
+  go.AddComponent<engine::MeshRenderer>(primitive, material);
+  return go;
+}
+
+void SolidBox(GameObject& go, Vec3 size, Vec3 center = {}) {
+  auto& box = go.AddComponent<engine::BoxCollider>();
+  box.SetSize(size);
+  box.SetCenter(center);
+}
+
+engine::Rigidbody& Kinematic(GameObject& go) {
+  auto& body = go.AddComponent<engine::Rigidbody>();
+  body.SetIsKinematic(true);
+  body.SetUseGravity(false);
+  return body;
+}
+
+// The contact volume: a trigger on an object of its own, so that no solid collider reports through it.
+GameObject& ContactVolume(engine::World& w, Transform& parent, Vec3 size, Vec3 center = {}) {
+  GameObject& go = Node(w, "Contact Volume", parent, {}, kObstacleTriggerLayer);
+  auto& box = go.AddComponent<engine::BoxCollider>();
+  box.SetSize(size);
+  box.SetCenter(center);
+  box.SetIsTrigger(true);
+  go.AddComponent<ObstacleTriggerHandler>();
+  return go;
+}
+
+template <class Component>
+Component& Root(engine::World& w, const Kind& kind) {
+  GameObject& root = w.CreateGameObject(kind.data->obstacleName + " Obstacle");
+  root.SetLayer(kObstacleLayer);
+  Kinematic(root);
+  auto& component = root.AddComponent<Component>();
+  component.obstacleData = kind.data;
+  return component;
+}
+
+const Quat kLying = Quat::Euler(0, 0, 90);   // a y-axis primitive turned along x
+const Quat kFacing = Quat::Euler(90, 0, 0);  // a y-axis primitive turned to face the camera
+
+// Spike: three blades on a sleeve, thrust up out of a block.
+GameObject& BuildSpike(engine::World& w, const Kind& kind) {
+  auto& spike = Root<SpikeObstacle>(w, kind);
+  Transform& root = spike.transform();
+  const Look& look = kind.look;
+  GameObject& base = Shape(w, root, PrimitiveType::Box, {0, -0.5f, 0}, {1.2f, 0.3f, 0.7f}, look.main);
+  SolidBox(base, {1, 1, 1});
+  Shape(w, root, PrimitiveType::Box, {0, -0.66f, 0}, {1.26f, 0.06f, 0.74f}, look.dark);
+  GameObject& first = Node(w, "First Pos", root, kind.values.Vec3("restPosition", {0, -0.35f, 0}));
+  GameObject& target = Node(w, "Target Pos", root, kind.values.Vec3("strikePosition", {0, 0.35f, 0}));
+  GameObject& body = Node(w, "Spike", root, first.transform().localPosition());
+  Shape(w, body.transform(), PrimitiveType::Box, {0, -0.28f, 0}, {1.1f, 0.16f, 0.5f}, look.dark);
+  for (float x : {-0.36f, 0.0f, 0.36f}) {
+    Shape(w, body.transform(), PrimitiveType::Capsule, {x, 0.02f, 0}, {0.17f, 0.32f, 0.17f}, look.steel);
+    Shape(w, body.transform(), PrimitiveType::Box, {x, 0.36f, 0}, {0.12f, 0.12f, 0.12f}, look.steel,
+          Quat::Euler(0, 0, 45));
+  }
+  spike.spikebody = &Kinematic(body);
+  SolidBox(body, {1.0f, 0.8f, 0.4f}, {0, 0.02f, 0});
+  ContactVolume(w, body.transform(), {1.1f, 0.9f, 0.9f}, {0, 0.05f, 0});
+  spike.firstPos = &first.transform();
+  spike.targetPos = &target.transform();
+  spike.moveDuration = kind.values.Float("moveDuration", 1);
+  return root.gameObject();
+}
+
+// Pike: a lance thrust sideways out of its housing.
+GameObject& BuildPike(engine::World& w, const Kind& kind) {
+  auto& pike = Root<SpikeObstacle>(w, kind);
+  Transform& root = pike.transform();
+  const Look& look = kind.look;
+  GameObject& housing = Shape(w, root, PrimitiveType::Box, {0.48f, 0, 0}, {0.36f, 0.56f, 0.7f}, look.dark);
+  SolidBox(housing, {1, 1, 1});
+  GameObject& first = Node(w, "First Pos", root, kind.values.Vec3("restPosition", {0.15f, 0, 0}));
+  GameObject& target = Node(w, "Target Pos", root, kind.values.Vec3("strikePosition", {-0.55f, 0, 0}));
+  GameObject& body = Node(w, "Pike", root, first.transform().localPosition());
+  Shape(w, body.transform(), PrimitiveType::Capsule, {0.05f, 0, 0}, {0.2f, 0.45f, 0.2f}, look.main, kLying);
+  Shape(w, body.transform(), PrimitiveType::Box, {-0.45f, 0, 0}, {0.2f, 0.2f, 0.2f}, look.steel, Quat::Euler(0, 0, 45));
+  pike.spikebody = &Kinematic(body);
+  auto& shaft = body.AddComponent<engine::CapsuleCollider>();
+  shaft.SetDirection(0);
+  shaft.SetRadius(0.12f);
+  shaft.SetHeight(1.1f);
+  shaft.SetCenter({-0.05f, 0, 0});
+  ContactVolume(w, body.transform(), {1.2f, 0.45f, 0.9f}, {-0.05f, 0, 0});
+  pike.firstPos = &first.transform();
+  pike.targetPos = &target.transform();
+  pike.moveDuration = kind.values.Float("moveDuration", 0.8f);
+  return root.gameObject();
+}
+
+// Saw: a toothed disc spinning in front of its stand.
+GameObject& BuildSaw(engine::World& w, const Kind& kind) {
+  auto& saw = Root<TurnObstacle>(w, kind);
+  Transform& root = saw.transform();
+  const Look& look = kind.look;
+  const float radius = kind.values.Float("radius", 0.6f);
+  Shape(w, root, PrimitiveType::Box, {0, -0.35f, 0.32f}, {0.25f, 0.7f, 0.12f}, look.dark);
+  GameObject& disc = Node(w, "Blade", root, {});
+  Shape(w, disc.transform(), PrimitiveType::Cylinder, {}, {radius * 2, 0.06f, radius * 2}, look.main, kFacing);
+  Shape(w, disc.transform(), PrimitiveType::Cylinder, {0, 0, -0.07f}, {0.3f, 0.04f, 0.3f}, look.dark, kFacing);
+  constexpr int kTeeth = 10;
+  for (int i = 0; i < kTeeth; ++i) {
+    const float angle = 360.0f * static_cast<float>(i) / kTeeth;
+    const float rad = angle * 3.14159265f / 180.0f;
+    Shape(w, disc.transform(), PrimitiveType::Box, {radius * std::cos(rad), radius * std::sin(rad), 0},
+          {0.17f, 0.17f, 0.08f}, look.steel, Quat::Euler(0, 0, angle + 45));
+  }
+  saw.capsulebody = &Kinematic(disc);
+  disc.AddComponent<engine::SphereCollider>().SetRadius(radius);
+  GameObject& contact = Node(w, "Contact Volume", disc.transform(), {}, kObstacleTriggerLayer);
+  auto& sphere = contact.AddComponent<engine::SphereCollider>();
+  sphere.SetRadius(radius + 0.12f);
+  sphere.SetIsTrigger(true);
+  contact.AddComponent<ObstacleTriggerHandler>();
+  saw.rotationSpeed = kind.values.Float("rotationSpeed", 360);
+  return root.gameObject();
+}
+
+// Turn: a bar spinning about its hub.
+GameObject& BuildTurn(engine::World& w, const Kind& kind) {
+  auto& turn = Root<TurnObstacle>(w, kind);
+  Transform& root = turn.transform();
+  const Look& look = kind.look;
+  const float length = kind.values.Float("length", 1.6f);
+  Shape(w, root, PrimitiveType::Cylinder, {0, 0, 0.12f}, {0.36f, 0.08f, 0.36f}, look.dark, kFacing);
+  GameObject& bar = Node(w, "Bar", root, {});
+  Shape(w, bar.transform(), PrimitiveType::Capsule, {}, {0.28f, length / 2, 0.28f}, look.main, kLying);
+  for (float x : {-length / 2, length / 2})
+    Shape(w, bar.transform(), PrimitiveType::Sphere, {x * 0.92f, 0, 0}, {0.3f, 0.3f, 0.3f}, look.steel);
+  turn.capsulebody = &Kinematic(bar);
+  auto& capsule = bar.AddComponent<engine::CapsuleCollider>();
+  capsule.SetDirection(0);
+  capsule.SetRadius(0.15f);
+  capsule.SetHeight(length);
+  GameObject& contact = Node(w, "Contact Volume", bar.transform(), {}, kObstacleTriggerLayer);
+  auto& volume = contact.AddComponent<engine::CapsuleCollider>();
+  volume.SetDirection(0);
+  volume.SetRadius(0.35f);
+  volume.SetHeight(length + 0.2f);
+  volume.SetIsTrigger(true);
+  contact.AddComponent<ObstacleTriggerHandler>();
+  turn.rotationSpeed = kind.values.Float("rotationSpeed", 150);
+  return root.gameObject();
+}
+
+// Ball thrower: a barrel on a block, its mouth up.
+GameObject& BuildBallThrower(engine::World& w, const Kind& kind) {
+  auto& thrower = Root<BallThrowerObstacle>(w, kind);
+  Transform& root = thrower.transform();
+  const Look& look = kind.look;
+  GameObject& base = Shape(w, root, PrimitiveType::Box, {0, -0.45f, 0}, {0.95f, 0.35f, 0.7f}, look.dark);
+  SolidBox(base, {1, 1, 1});
+  GameObject& barrel = Shape(w, root, PrimitiveType::Cylinder, {0, -0.02f, 0}, {0.5f, 0.33f, 0.5f}, look.main);
+  SolidBox(barrel, {1, 2, 1});
+  Shape(w, root, PrimitiveType::Cylinder, {0, 0.3f, 0}, {0.62f, 0.05f, 0.62f}, look.steel);
+  ContactVolume(w, root, {1.0f, 1.0f, 0.9f}, {0, -0.15f, 0});
+  GameObject& mouth = Node(w, "Spawn Position", root, kind.values.Vec3("mouth", {0, 0.62f, 0}));
+  thrower.spawnPosition = &mouth.transform();
+  thrower.forcePower = kind.values.Float("forcePower", 9);
+  return root.gameObject();
+}
+
+// Jumper: a coil on a plate, with the platform that rides on top of it.
+GameObject& BuildJumper(engine::World& w, const Kind& kind) {
+  auto& jumper = Root<JumperObstacle>(w, kind);
+  Transform& root = jumper.transform();
+  const Look& look = kind.look;
+  GameObject& plate = Shape(w, root, PrimitiveType::Box, {0, -0.57f, 0}, {1.2f, 0.14f, 0.7f}, look.dark);
+  SolidBox(plate, {1, 1, 1});
+  GameObject& coil = Node(w, "Spiral", root, {0, -0.5f, 0});
+  const int rings = static_cast<int>(kind.values.Float("rings", 4));
+  const float height = kind.values.Float("coilHeight", 0.62f);
+  for (int i = 0; i < rings; ++i) {
+    const float y = height * (static_cast<float>(i) + 0.5f) / static_cast<float>(rings);
+    Shape(w, coil.transform(), PrimitiveType::Cylinder, {0, y, 0}, {0.75f, 0.035f, 0.45f},
+          i % 2 == 0 ? look.steel : look.main);
+  }
+  GameObject& top = Node(w, "Top Point", coil.transform(), {0, height + 0.07f, 0});
+  GameObject& platform = Node(w, "Platform", root, {0, -0.5f + height + 0.07f, 0});
+  Shape(w, platform.transform(), PrimitiveType::Box, {}, {1.2f, 0.14f, 0.7f}, look.main);
+  SolidBox(platform, {1.2f, 0.14f, 0.7f});
+  jumper.followerRb = &Kinematic(platform);
+  ContactVolume(w, platform.transform(), {1.3f, 0.5f, 0.9f}, {0, 0.2f, 0});
+  jumper.spiralParent = &coil.transform();
+  jumper.topPoint = &top.transform();
+  jumper.minScaleValue = kind.values.Float("minScaleValue", 0.35f);
+  jumper.maxScaleValue = kind.values.Float("maxScaleValue", 1.6f);
+  jumper.backStrainDuration = kind.values.Float("backStrainDuration", jumper.backStrainDuration);
+  jumper.fowardStrainDuration = kind.values.Float("fowardStrainDuration", jumper.fowardStrainDuration);
+  jumper.normalizeDuration = kind.values.Float("normalizeDuration", jumper.normalizeDuration);
+  const std::string ease = kind.values.Text("ease", "OutQuad");
+  if (auto parsed = engine::ParseEase(ease)) jumper.ease = *parsed;
+  else engine::LogError("The jumper's ease \"" + ease + "\" is unknown; OutQuad is used");
+  return root.gameObject();
+}
+
+// Trap: a block with a row of teeth; it hurts on contact and does nothing else.
+GameObject& BuildTrap(engine::World& w, const Kind& kind) {
+  auto& trap = Root<Obstacle>(w, kind);
+  Transform& root = trap.transform();
+  const Look& look = kind.look;
+  GameObject& block = Shape(w, root, PrimitiveType::Box, {0, -0.32f, 0}, {1.2f, 0.4f, 0.7f}, look.main);
+  SolidBox(block, {1, 1, 1});
+  Shape(w, root, PrimitiveType::Box, {0, -0.1f, 0}, {1.22f, 0.06f, 0.72f}, look.dark);
+  for (int i = 0; i < 5; ++i)
+    Shape(w, root, PrimitiveType::Box, {-0.44f + 0.22f * static_cast<float>(i), 0.0f, 0}, {0.15f, 0.15f, 0.3f},
+          look.steel, Quat::Euler(0, 0, 45));
+  ContactVolume(w, root, {1.3f, 0.8f, 0.9f}, {0, -0.15f, 0});
+  return root.gameObject();
+}
+
+// The thrown ball: a dynamic sphere on the ball layer.
+GameObject& BuildBall(engine::World& w, const TemplateValues& values, const MaterialPtr& material) {
+  GameObject& go = w.CreateGameObject(kBallTemplate);
+  go.SetLayer(kBallLayer);
+  const float radius = values.Float("radius", 0.22f);
+  go.AddComponent<engine::MeshRenderer>(PrimitiveType::Sphere, material);
+  go.transform().SetLocalScale({radius * 2, radius * 2, radius * 2});
+  auto& body = go.AddComponent<engine::Rigidbody>();
+  body.SetMass(values.Float("mass", 1));
+  go.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+  go.AddComponent<Ball>().lifeDuration = values.Float("lifeDuration", 2);
+  return go;
+}
+
+struct KindEntry {
+  ObstacleType type;
+  const char* file;
+  const char* templateName;
+  GameObject& (*build)(engine::World&, const Kind&);
+};
+
+constexpr KindEntry kKinds[] = {
+    {ObstacleType::Spike, "Spike", "Spike Trap", BuildSpike},
+    {ObstacleType::Saw, "Saw", "Saw Trap", BuildSaw},
+    {ObstacleType::Trap, "Trap", "Plain Trap", BuildTrap},
+    {ObstacleType::Pike, "Pike", "Pike Trap", BuildPike},
+    {ObstacleType::BallThrower, "BallThrower", "Ball Thrower Trap", BuildBallThrower},
+    {ObstacleType::Jumper, "Jumper", "Jumper Trap", BuildJumper},
+    {ObstacleType::Turn, "Turn", "Turn Trap", BuildTurn},
+};
+
+}  // namespace
+
+void RegisterTrapTemplates(engine::World& world) {
+  for (const KindEntry& entry : kKinds) {
+    const std::string path = std::string(kObstaclesFolder) + "/" + entry.file;
+    Kind kind;
+    kind.data = world.resources().Load<ObstacleDataSO>(path);
+    if (!kind.data) continue;  // logged by the resources; the spawner reports the missing template
+    if (kind.data->obstacleType != entry.type) {
+      engine::LogError(path + " describes the kind " + ToString(kind.data->obstacleType) + ", not " +
+                       ToString(entry.type) + "; its template is left out");
+      continue;
+    }
+    kind.values = ReadTemplateValues(path, "template");
+    kind.look = LookOf(kind.data->obstacleName, kind.values);
+    world.templates().Register(entry.templateName,
+                               [kind, build = entry.build](engine::World& w) -> GameObject& { return build(w, kind); });
+    if (entry.type == ObstacleType::BallThrower) {
+      TemplateValues ball = kind.values.Child("ball");
+      MaterialPtr material = engine::MakeMaterial("Ball", ball.Color("color", "#FFFFFF"));
+      world.templates().Register(kBallTemplate, [ball, material](engine::World& w) -> GameObject& {
+        return BuildBall(w, ball, material);
+      });
+    }
+  }
+}
+
+}  // namespace content

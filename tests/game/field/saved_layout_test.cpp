@@ -1,0 +1,211 @@
+// The saved trap layout and the spawner: fresh installs, moves, turns, restarts, level changes,
+// a full field, and save files that name what the field cannot hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Scripts/GameManager.h"
+#include "field_fixture.h"
+
+namespace fieldtest {
+namespace {
+
+float TurnDegrees(const ObstacleBase& o) {
+  const engine::Vec3 euler = o.transform().localEulerAngles();
+  return std::round(euler.z > 180 ? euler.z - 360 : euler.z);
+}
+
+std::vector<int> GridIds(const std::vector<ObstacleData>& records) {
+  std::vector<int> ids;
+  for (const ObstacleData& r : records) ids.push_back(r.gridId);
+  return ids;
+}
+
+bool Logged(engine::World& w, const std::string& text) { return w.log().Contains(engine::LogLevel::Error, text); }
+
+class SavedLayoutTest : public FieldFixture, public ::testing::Test {};
+
+TEST_F(SavedLayoutTest, AFreshInstallGivesTheStartMoneyAndWritesOnlyAtTheFirstPlacement) {
+  Load();
+  EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50);
+  EXPECT_TRUE(Saved().obstacleDatas.empty());
+  EXPECT_EQ(Saved().unlockedTypes, std::vector<ObstacleType>{ObstacleType::Pike});
+  EXPECT_FALSE(SaveFileExists());
+
+  ObstacleBase* spawned = nullptr;
+  ActionManager::OnObstacleSpawned.Add([&](ObstacleBase* o) { spawned = o; });
+  ActionManager::OnObstacleSpawn(ObstacleType::Pike);
+  ASSERT_NE(spawned, nullptr);
+  ASSERT_TRUE(SaveFileExists());
+  ASSERT_EQ(FileRecords().size(), 1u);
+  EXPECT_EQ(FileRecords()[0].type, ObstacleType::Pike);
+  EXPECT_EQ(FileRecords()[0].obstacleLevel, 1);
+  EXPECT_EQ(FileRecords()[0].gridId, spawned->LocatedCell()->GridId());
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 1);
+}
+
+TEST_F(SavedLayoutTest, AMoveFromThreeToSevenLeavesOneRecordForSevenAtTheEnd) {
+  Load();
+  Place(ObstacleType::Pike, 1);
+  ObstacleBase* mover = Place(ObstacleType::Spike, 3);
+  Place(ObstacleType::Pike, 5);
+  Cell(7)->LocateObstacle(mover, true);
+  EXPECT_EQ(GridIds(Saved().obstacleDatas), (std::vector<int>{1, 5, 7}));
+  EXPECT_EQ(GridIds(FileRecords()), (std::vector<int>{1, 5, 7}));
+  EXPECT_EQ(FileRecords().back().type, ObstacleType::Spike);
+}
+
+TEST_F(SavedLayoutTest, ATurnWritesThreeTimesAndMovesTheFlippedRecordToTheEnd) {
+  Load();
+  ObstacleBase* turned = Place(ObstacleType::Pike, 2);
+  Place(ObstacleType::Pike, 6);
+  HubLog hub;
+  hub.Listen();
+  turned->Rotate(true);
+  EXPECT_EQ(hub.writes, 3);
+  std::vector<ObstacleData> records = FileRecords();
+  EXPECT_EQ(GridIds(records), (std::vector<int>{6, 2}));
+  EXPECT_TRUE(records.back().isTurned);
+  EXPECT_FALSE(records.front().isTurned);
+}
+
+TEST_F(SavedLayoutTest, ARestartOrAKilledGameRestoresEveryTrapAndWritesNothing) {
+  Load();
+  Place(ObstacleType::Pike, 0);
+  Place(ObstacleType::Spike, 4)->Rotate(true);
+  Place(ObstacleType::Turn, 11);
+  ObstacleBase* twice = Place(ObstacleType::Pike, 7);
+  twice->Rotate(true);
+  twice->Rotate(true);
+  const std::string before = SaveText();
+  const int money = Tandrel::PrefManager::GetMoney();
+
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "restart");
+    if (killed) Start();
+    HubLog hub;
+    beforeFirstFrame = [&] { hub.Listen(); };
+    Load();
+    Frames(20);
+    EXPECT_EQ(hub.writes, 0);
+    EXPECT_EQ(SaveText(), before);
+    EXPECT_EQ(Tandrel::PrefManager::GetMoney(), money);
+    EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 4);
+    struct Expect {
+      int gridId;
+      ObstacleType type;
+      bool turned;
+      float degrees;
+    };
+    for (Expect e : {Expect{0, ObstacleType::Pike, false, 0}, Expect{4, ObstacleType::Spike, true, -45},
+                     Expect{11, ObstacleType::Turn, false, 0}, Expect{7, ObstacleType::Pike, false, 0}}) {
+      ObstacleBase* o = On(e.gridId);
+      ASSERT_NE(o, nullptr) << e.gridId;
+      EXPECT_EQ(o->ObstacleType(), e.type);
+      EXPECT_EQ(o->isTurned, e.turned);
+      EXPECT_EQ(TurnDegrees(*o), e.degrees);
+      EXPECT_LT(Vec3::Distance(o->transform().position(), Cell(e.gridId)->transform().position()), 0.01f);
+    }
+    beforeFirstFrame = nullptr;
+  }
+}
+
+TEST_F(SavedLayoutTest, TheNextLevelEmptiesTheFieldKeepsTheUnlockedKindsAndSetsTheMoneyToFifty) {
+  Load();
+  ActionManager::OnObstacleButtonUnlocked(ObstacleType::Spike);
+  Place(ObstacleType::Spike, 1);
+  Place(ObstacleType::Pike, 2);
+  Tandrel::PrefManager::SetMoney(780);
+  // The win panel's next button, then the level change.
+  ActionManager::PrepareDataForNextLevel();
+  Tandrel::GameManager::Instance()->NextLevel();
+  EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50);
+  Load();
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 0);
+  EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), 0u);
+  EXPECT_TRUE(FileRecords().empty());
+  EXPECT_EQ(Saved().unlockedTypes, (std::vector<ObstacleType>{ObstacleType::Pike, ObstacleType::Spike}));
+  EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50);
+}
+
+TEST_F(SavedLayoutTest, AFullFieldRefusesTheNextTrapUntilOneIsSold) {
+  Load();
+  for (int i = 0; i < 12; ++i) ActionManager::OnObstacleSpawn(ObstacleType::Pike);
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 12);
+  EXPECT_FALSE(ActionManager::IsObstacleSpawnable());
+  for (int id = 0; id < 12; ++id) EXPECT_NE(On(id), nullptr) << id;
+  ActionManager::OnObstacleSpawn(ObstacleType::Pike);
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 12);
+  EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), 12u);
+
+  world->FindObjectOfType<TrashCan>()->OnObstacleRealased(On(8), {});
+  EXPECT_TRUE(ActionManager::IsObstacleSpawnable());
+  ActionManager::OnObstacleSpawn(ObstacleType::Pike);
+  EXPECT_NE(On(8), nullptr);
+  EXPECT_EQ(FileRecords().size(), 12u);
+}
+
+TEST_F(SavedLayoutTest, RecordsTheFieldCannotHoldAreSkippedOneByOneAndTheRestLoads) {
+  WriteSave(R"({"name":[{"obstacleDatas":[
+      {"type":99,"obstacleLevel":1,"gridId":2,"isTurned":false},
+      {"type":3,"obstacleLevel":1,"gridId":40,"isTurned":false},
+      {"type":3,"obstacleLevel":1,"gridId":5,"isTurned":false},
+      {"type":0,"obstacleLevel":1,"gridId":5,"isTurned":true},
+      {"type":3,"obstacleLevel":1,"gridId":-4,"isTurned":false},
+      {"type":6,"obstacleLevel":1,"gridId":8,"isTurned":true}],
+    "unlockedTypes":[3,6]}]})");
+  Load();
+  EXPECT_TRUE(Logged(*world, "The trap kind of the saved 99 on grid id 2 is unknown"));
+  EXPECT_TRUE(Logged(*world, "There is a problem at Spawn Obstacle and Data"));
+  EXPECT_TRUE(Logged(*world, "Two saved traps share grid id 5"));
+  EXPECT_TRUE(Logged(*world, "negative grid id"));
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 2);
+  ASSERT_NE(On(5), nullptr);
+  EXPECT_EQ(On(5)->ObstacleType(), ObstacleType::Pike);
+  ASSERT_NE(On(8), nullptr);
+  EXPECT_TRUE(On(8)->isTurned);
+  EXPECT_EQ(On(2), nullptr);
+  // What could never stand on a cell stays; what blocked a real cell is gone, so that cell saves again.
+  EXPECT_EQ(GridIds(Saved().obstacleDatas), (std::vector<int>{40, 5, -4, 8}));
+  Place(ObstacleType::Pike, 2);
+  EXPECT_EQ(GridIds(FileRecords()), (std::vector<int>{40, 5, -4, 8, 2}));
+}
+
+TEST_F(SavedLayoutTest, AnUnreadableSaveStartsAFreshRecordOnceAndKeepsTheBrokenCopy) {
+  struct Case {
+    const char* text;
+    bool broken;
+  };
+  for (Case c : {Case{"{\"name\": [ {\"obstacleDatas\": 12", true}, Case{"", false}, Case{"{\"name\":[]}", false}}) {
+    SCOPED_TRACE(c.text);
+    Tandrel::PrefManager::SetMoney(10);
+    std::filesystem::remove(dataDir / "GameData.json.corrupt");
+    WriteSave(c.text);
+    Load();
+    EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 60);
+    EXPECT_TRUE(Saved().obstacleDatas.empty());
+    EXPECT_EQ(Saved().unlockedTypes, std::vector<ObstacleType>{ObstacleType::Pike});
+    EXPECT_EQ(std::filesystem::exists(dataDir / "GameData.json.corrupt"), c.broken);
+    if (c.broken) {
+      EXPECT_TRUE(FileRecords().empty());
+      // The fresh record is on disk: the next start gives no second gift.
+      Load();
+      EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 60);
+    } else {
+      EXPECT_EQ(SaveText(), c.text);
+    }
+  }
+}
+
+TEST_F(SavedLayoutTest, ABoughtTrapLandsOnAFreeCell) {
+  Load();
+  for (int id = 0; id < 12; ++id)
+    if (id != 6) Place(ObstacleType::Pike, id);
+  ActionManager::OnObstacleSpawn(ObstacleType::Spike);
+  ASSERT_NE(On(6), nullptr);
+  EXPECT_EQ(On(6)->ObstacleType(), ObstacleType::Spike);
+}
+
+}  // namespace
+}  // namespace fieldtest
