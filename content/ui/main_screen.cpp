@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/field/field_layers.h"
 #include "content/ui/trap_panel.h"
 #include "content/ui/tutorial_overlay.h"
 #include "content/ui/ui_kit.h"
@@ -46,7 +47,7 @@ using ui::Palette;
 // Where the camera looks from and how far it pans: the field, the route and the floor in view on
 // a portrait screen, tilted a little so that a vertical drag (along Z) moves the view up and down.
 struct CameraLayout {
-  Vec3 lookAt{-2, -2.6f, 0};
+  Vec3 lookAt{-2.3f, -1.8f, 0};
   float pitchDegrees = 20;
   float distance = 30;
   float panX = 1.5f;
@@ -85,6 +86,8 @@ void BuildCameras(engine::World& w, const CameraLayout& layout) {
   auto& pan = camObject->AddComponent<DynamicCameraMovement>();
   pan.minMaxPositionX = {eye.x - layout.panX, eye.x + layout.panX};
   pan.minMaxPositionZ = {eye.z - layout.panZ, eye.z + layout.panZ};
+  // Pressing a cell picks its trap up: that drag moves the trap, not the view.
+  pan.noPanLayerMask = 1u << kCellLayer;
   auto& sizes = camObject->AddComponent<CameraSizeController>();
   sizes.lowAspectSize = layout.phoneSize;
   sizes.highAspectSize = layout.tallSize;

@@ -55,14 +55,20 @@ void DynamicCameraMovement::ShakeTheCamera() {
 }
 
 void DynamicCameraMovement::Update() {
-  if (TandrelExtension::SystemExt::IsPointerOverUI()) return;
+  const bool overUI = TandrelExtension::SystemExt::IsPointerOverUI();
+  const bool touching = engine::Input::touchCount() > 0;
+  if (touching) {
+    touch = engine::Input::GetTouch(0);
+    // A touch that began on the interface or on a cell never pans, even once it leaves them.
+    if (touch.phase == engine::TouchPhase::Began)
+      heldOff_ = overUI || StartsOnNoPanLayer({touch.position.x, touch.position.y, 0});
+  }
+  if (overUI) return;
   firstPos = firstPos + (mousePos - firstPos) * kChaseFraction;
-  if (engine::Input::touchCount() <= 0) return;
-  touch = engine::Input::GetTouch(0);
+  if (!touching) return;
   const Vec3 point{touch.position.x, touch.position.y, 0};
   switch (touch.phase) {
     case engine::TouchPhase::Began:
-      heldOff_ = StartsOnNoPanLayer(point);
       if (!heldOff_) MouseDown(point);
       break;
     case engine::TouchPhase::Moved:
@@ -71,7 +77,6 @@ void DynamicCameraMovement::Update() {
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Canceled:
-      heldOff_ = false;
       MouseUp();
       break;
   }

@@ -92,13 +92,13 @@ TEST_F(CameraTest, NoDragGoesPastTheLimits) {
   EXPECT_FLOAT_EQ(Position().z, -16);
 }
 
-TEST_F(CameraTest, DragOverTheInterfaceDoesNotPan) {
+TEST_F(CameraTest, DragThatStartsOnTheInterfaceDoesNotPanEvenOnceItLeavesIt) {
   engine::Canvas& canvas = MakeCanvas();
   MakeImage(canvas, "Panel", {0, 0}, {1, 0.3f});
   world->StepFrames(1);
   const Vec2 from = At(0.5f, 0.1f);
-  script().DragNow(from, from + Vec2{300, 100}, 10);
-  world->StepFrames(14);
+  script().DragNow(from, At(0.8f, 0.7f), 10);
+  world->StepFrames(30);
   EXPECT_FLOAT_EQ(Position().x, 0);
   EXPECT_FLOAT_EQ(Position().z, -20);
 }
