@@ -86,10 +86,14 @@ void ObstacleButton::SetVisual() {
   if (engine::Text* damage = damageText.Get()) damage->SetText("Damage: " + General(obstacleData->damageAmount));
 }
 
-void ObstacleButton::DecideText() {
+bool ObstacleButton::Recorded() const {
   ::GameData* data = ActionManager::GameData ? ActionManager::GameData() : nullptr;
-  isUnlocked = data && std::find(data->unlockedTypes.begin(), data->unlockedTypes.end(), Type()) !=
-                           data->unlockedTypes.end();
+  return data &&
+         std::find(data->unlockedTypes.begin(), data->unlockedTypes.end(), Type()) != data->unlockedTypes.end();
+}
+
+void ObstacleButton::DecideText() {
+  isUnlocked = Recorded();
   if (isUnlocked)
     UnlockButton();
   else
@@ -101,7 +105,9 @@ void ObstacleButton::UnlockButton() {
   if (engine::Text* price = buttonText.Get()) price->SetText(std::to_string(buyCost));
   if (engine::Image* icon = obstacleIcon.Get(); icon && obstacleData) icon->SetSprite(obstacleData->obstacleImage);
   isUnlocked = true;
-  if (ActionManager::OnObstacleButtonUnlocked) ActionManager::OnObstacleButtonUnlocked(Type());
+  // Only a kind the saved record lacks is announced: the record takes every announcement as a new
+  // entry, and re-announcing the unlocked kinds at every start would grow the save file forever.
+  if (!Recorded() && ActionManager::OnObstacleButtonUnlocked) ActionManager::OnObstacleButtonUnlocked(Type());
   UpdateButtonStatus();
 }
 

@@ -65,6 +65,8 @@ class ObstacleButton : public engine::Component {
   void SetAdButton(bool isActive);
 
  private:
+  // The saved record lists this kind among the unlocked ones.
+  bool Recorded() const;
   void PlayPulse();
   void SetInteractable(bool value);
   static void Show(engine::GameObject* object, bool shown);

@@ -128,8 +128,8 @@ TEST_F(TrapButtonTest, PanelIsHiddenUntilTheGameStartsThenShowsEveryButtonWiredU
   EXPECT_EQ(spike.contextText->text(), "UNLOCK");
   EXPECT_EQ(spike.buttonText->text(), "400");
   EXPECT_EQ(spike.obstacleIcon->sprite(), "LockIcon");
-  // An unlocked kind announces itself at every start (the saved record keeps it).
-  EXPECT_EQ(unlocked, std::vector<ObstacleType>{ObstacleType::Pike});
+  // A kind the record already lists is not announced again: the record would list it twice.
+  EXPECT_TRUE(unlocked.empty());
 }
 
 // The display table: what a button shows for each situation.
@@ -191,7 +191,7 @@ TEST_F(TrapButtonTest, UnlockingPaysTheUnlockCostSwitchesToBuyAndSpawnsOne) {
   PrefManager::SetMoney(400);
   ObstacleButton& b = Start(ObstacleType::Spike, "Spike", 5);
   ASSERT_EQ(b.contextText->text(), "UNLOCK");
-  unlocked.clear();
+  ActionManager::OnObstacleButtonUnlocked.Add([this](ObstacleType t) { gameData.unlockedTypes.push_back(t); });
   b.OnButtonPressed();
   EXPECT_EQ(PrefManager::GetMoney(), 0);
   EXPECT_TRUE(b.isUnlocked);
@@ -201,6 +201,9 @@ TEST_F(TrapButtonTest, UnlockingPaysTheUnlockCostSwitchesToBuyAndSpawnsOne) {
   EXPECT_EQ(unlocked, std::vector<ObstacleType>{ObstacleType::Spike});
   EXPECT_EQ(spawned, std::vector<ObstacleType>{ObstacleType::Spike});
   EXPECT_EQ(analytics, std::vector<std::string>{"obstacle_rw_watched _unlock"});
+  // The next start finds it in the record and does not add it again.
+  b.DecideText();
+  EXPECT_EQ(gameData.unlockedTypes, (std::vector<ObstacleType>{ObstacleType::Pike, ObstacleType::Spike}));
 }
 
 TEST_F(TrapButtonTest, KindMissingFromThePriceTableIsFree) {
