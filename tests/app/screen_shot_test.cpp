@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -48,10 +49,14 @@ struct Picture {
   }
 };
 
-// Money gold (#FFC83D), the trap cards' white, the price strips' navy, the chibis' green and the traps' blues.
+// Money gold (#FFC83D), the trap cards' light faces, the price strips' navy (greyed when the player
+// cannot pay: then gold and navy come out faded), the chibis' green and the traps' blues.
 bool Gold(const unsigned char* p) { return p[0] > 220 && p[1] > 170 && p[1] < 225 && p[2] < 110; }
-bool White(const unsigned char* p) { return p[0] > 245 && p[1] > 245 && p[2] > 245; }
-bool Navy(const unsigned char* p) { return p[0] < 60 && p[1] < 70 && p[2] > 50 && p[2] < 110; }
+bool Goldish(const unsigned char* p) { return p[0] > 120 && p[0] > p[2] + 60 && p[1] > p[2] + 20 && p[0] >= p[1]; }
+bool Light(const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 200; }
+bool Strip(const unsigned char* p) {
+  return p[0] < 160 && p[2] >= p[0] && p[2] - p[0] < 70 && std::abs(p[0] - p[1]) < 25;
+}
 bool ChibiGreen(const unsigned char* p) { return p[1] > 120 && p[1] > p[0] + 40 && p[1] > p[2] + 20 && p[0] < 140; }
 bool TrapBlue(const unsigned char* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[2] > p[1] + 20; }
 
@@ -98,9 +103,9 @@ TEST_P(ScreenShotTest, MainScreenShowsButtonsMoneyFieldTrapsAndChibis) {
   Picture last;
   ASSERT_TRUE(last.Load(shot(kFrames)));
   EXPECT_GT(last.Count(0.55, 0.0, 1.0, 0.09, Gold), 150) << "the money counter, top right";
-  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, White), 2000) << "the trap buttons' cards";
-  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, Navy), 2000) << "their price strips";
-  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, Gold), 100) << "their prices";
+  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, Light), 5000) << "the trap buttons' cards";
+  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, Strip), 2000) << "their price strips";
+  EXPECT_GT(last.Count(0.0, 0.80, 1.0, 1.0, Goldish), 100) << "their prices";
   EXPECT_GT(last.Count(0.2, 0.1, 0.9, 0.65, TrapBlue), 150) << "traps placed on the field";
 
   // Chibis falling through the field in at least one of the pictures of the run.
