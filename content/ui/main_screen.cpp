@@ -31,6 +31,7 @@
 #include "game/Scripts/UI/MoneyParticle.h"
 #include "game/Scripts/UI/MoneyUIController.h"
 #include "game/Scripts/UI/ObstacleButton.h"
+#include "game/Scripts/UI/SingleUseControls.h"
 #include "game/Scripts/UI/StatusBarFieldsController.h"
 #include "game/Scripts/UI/UiAnchoredEffect.h"
 
@@ -185,6 +186,7 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, const s
   ui::Fill(dim, Palette::Dim(), true);
   RectTransform& card = ui::Place("Card", dim.transform(), {0.5f, 0.5f}, {0, 40}, {880, withNext ? 1020.0f : 820.0f});
   ui::Fill(card, Palette::Cream());
+  card.gameObject().AddComponent<SingleUseControls>();
   ui::Label(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -50}, {820, 110}), title, 80, titleColor);
   ui::Label(ui::Place("Stars", card.transform(), {0.5f, 1}, {0, -170}, {820, 150}),
             withNext ? "\xE2\x98\x85 \xE2\x98\x85 \xE2\x98\x85" : "\xE2\x98\x86", 120, Palette::Gold());

@@ -51,7 +51,7 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
   auto& trap = root.gameObject().AddComponent<ObstacleButton>();
   trap.obstacleData = data;
 
-  RectTransform& iconRect = Place("Icon", root.transform(), {0.5f, 1}, {0, -10}, {160, 104});
+  RectTransform& iconRect = Place("Icon", root.transform(), {0.5f, 1}, {0, -10}, {160, 100});
   engine::Image& icon = Fill(iconRect, Color::FromHex("#8E97A8"));
   auto& view = iconRect.gameObject().AddComponent<IconView>();
   view.tile = &icon;
@@ -59,22 +59,22 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
   view.lockPicture = &LockPicture(iconRect.transform());
   trap.obstacleIcon = &icon;
 
-  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -118}, {276, 48}), "", 40, Palette::Ink());
+  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -112}, {292, 52}), "", 40, Palette::Ink());
   name.SetResizeTextForBestFit(true);
   name.SetResizeTextMinSize(32);
   name.SetResizeTextMaxSize(40);
   trap.nameText = &name;
   engine::Text& damage =
-      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -166}, {276, 46}), "", 40, Palette::SoftInk(), false);
+      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -164}, {292, 52}), "", 40, Palette::SoftInk(), false);
   damage.SetResizeTextForBestFit(true);
   damage.SetResizeTextMinSize(32);
   damage.SetResizeTextMaxSize(40);
   trap.damageText = &damage;
 
-  RectTransform& strip = Place("Price Strip", root.transform(), {0.5f, 0}, {0, 8}, {272, 124});
+  RectTransform& strip = Place("Price Strip", root.transform(), {0.5f, 0}, {0, 8}, {284, 118});
   Fill(strip, Palette::NavySolid());
-  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -6}, {260, 46}), "BUY", 40, Color::White());
-  trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 6}, {260, 64}), "0", 56, Palette::Gold());
+  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {272, 48}), "BUY", 40, Color::White());
+  trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 2}, {272, 66}), "0", 56, Palette::Gold());
   RectTransform& max = Stretch("Max", strip.transform());
   Label(max, "MAX", 60, Palette::Red());
   max.gameObject().SetActive(false);

@@ -13,7 +13,7 @@ class ScrollArea;
 
 namespace content::ui {
 
-inline constexpr engine::Vec2 kTrapButtonSize{290, 350};
+inline constexpr engine::Vec2 kTrapButtonSize{300, 350};
 // Where the trap kinds' data assets live ("Obstacles/Pike").
 inline constexpr const char* kObstacleDataFolder = "Obstacles";
 

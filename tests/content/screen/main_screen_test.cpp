@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "framework/GameEndPanel/GameEndPanel.h"
+#include "framework/PlayButton/PlayButton.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/GameManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Obstacle/ObstacleBase.h"
+#include "game/Scripts/UI/CanvasManager.h"
+#include "game/Scripts/UI/ObstacleButton.h"
+#include "game/Scripts/UI/ScrollArea.h"
+#include "game/TutorialSystem/TutorialHand.h"
+#include "game/TutorialSystem/TutorialManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tandrel::PrefManager;
+
+// The shipped Main scene on a device profile, played through scripted touches.
+class MainScreenTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& device = "phone") {
+    Tandrel::ActionManager::ClearActionManagerData();
+    engine::WorldConfig config;
+    config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
+    config.screen = *engine::ScreenProfile::Parse(device);
+    world = std::make_unique<engine::World>(config);
+    content::Register(*world);
+    world->LoadSceneNow("Main");
+    world->StepFrames(2);
+  }
+  ~MainScreenTest() override {
+    world.reset();
+    Tandrel::ActionManager::ClearActionManagerData();
+  }
+  engine::ScriptedInput& script() { return engine::InputSystem::Of(*world)->scripted(); }
+  static engine::Vec2 CentreOf(const engine::Component& c) {
+    return engine::ScreenCenter(*c.gameObject().GetComponent<engine::RectTransform>());
+  }
+  void Tap(engine::Vec2 at) {
+    script().TapNow(at, 2);
+    world->StepFrames(4);
+  }
+  void PressPlay() {
+    auto* play = world->FindObjectOfType<Tandrel::PlayButton>();
+    ASSERT_NE(play, nullptr);
+    Tap(CentreOf(*play));
+  }
+  Tandrel::GameEndButtonController* EndButton(Tandrel::ButtonType type) {
+    for (auto* b : world->FindObjectsOfType<Tandrel::GameEndButtonController>())
+      if (b->type == type) return b;
+    return nullptr;
+  }
+
+  std::unique_ptr<engine::World> world;
+};
+
+TEST_F(MainScreenTest, PlayShowsTheTrapRowAndStartsTheTutorialOnce) {
+  Open();
+  auto* area = world->FindObjectOfType<ScrollArea>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(area->visual->activeSelf());
+  EXPECT_EQ(area->obstacleButtons.size(), 7u);
+  auto* canvas = world->FindObjectOfType<CanvasManager>();
+  EXPECT_EQ(canvas->levelText->text(), "Lv.1");
+  EXPECT_EQ(canvas->moneyText->text(), "50") << "a fresh game's start money";
+  auto* play = world->FindObjectOfType<Tandrel::PlayButton>();
+  const engine::Vec2 at = CentreOf(*play);
+  // Two fingers on Play at once start one game.
+  int starts = 0;
+  Tandrel::GameManager::Instance()->GameStart.Add([&] { ++starts; });
+  script().TapNow(at, 2, 0);
+  script().TapNow(at + engine::Vec2{30, 0}, 2, 1);
+  world->StepFrames(4);
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(area->visual->activeSelf());
+  for (auto& b : area->obstacleButtons) EXPECT_FALSE(b->buttonText->text().empty());
+  auto* tutorial = world->FindObjectOfType<TutorialManager>();
+  ASSERT_NE(tutorial, nullptr);
+  world->StepFrames(70);
+  EXPECT_EQ(tutorial->phase(), TutorialManager::Phase::Buy);
+}
+
+TEST_F(MainScreenTest, TutorialHandBuysThePikeAndItLandsOnTheField) {
+  Open();
+  PressPlay();
+  world->StepFrames(70);
+  auto* tutorial = world->FindObjectOfType<TutorialManager>();
+  ASSERT_TRUE(tutorial->tutoHand->gameObject().activeInHierarchy());
+  Tap(CentreOf(*tutorial->tutoHand));
+  EXPECT_EQ(PrefManager::GetTutorialIndex(), 1);
+  EXPECT_EQ(PrefManager::GetMoney(), 0) << "the pike's price, paid from the start money";
+  EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), 1u);
+}
+
+TEST_F(MainScreenTest, WinPanelsNextMovesOnOneLevelEvenWithTwoFingers) {
+  Open();
+  PressPlay();
+  Tandrel::GameManager::Instance()->GameWin();
+  world->StepFrames(2);
+  auto* next = EndButton(Tandrel::ButtonType::NextButton);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(next->gameObject().activeInHierarchy());
+  auto* canvas = world->FindObjectOfType<CanvasManager>();
+  EXPECT_TRUE(canvas->confetti->activeSelf());
+  const engine::Vec2 at = CentreOf(*next);
+  script().TapNow(at, 2, 0);
+  script().TapNow(at + engine::Vec2{20, 0}, 2, 1);
+  world->StepFrames(6);
+  EXPECT_EQ(PrefManager::GetLevel(), 2);
+  auto* fresh = world->FindObjectOfType<CanvasManager>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->levelText->text(), "Lv.2");
+  EXPECT_NE(world->FindObjectOfType<Tandrel::PlayButton>(), nullptr) << "a fresh scene waits for Play";
+}
+
+TEST_F(MainScreenTest, RetryReplaysTheSameLevel) {
+  Open();
+  PressPlay();
+  Tandrel::GameManager::Instance()->GameWin();
+  world->StepFrames(2);
+  Tap(CentreOf(*EndButton(Tandrel::ButtonType::RetryButton)));
+  world->StepFrames(2);
+  EXPECT_EQ(PrefManager::GetLevel(), 1);
+  EXPECT_NE(world->FindObjectOfType<Tandrel::PlayButton>(), nullptr);
+}
+
+TEST_F(MainScreenTest, TouchesOffTheScreenAndDuringALoadAreHarmless) {
+  Open();
+  script().TapNow({-50, 300});
+  script().TapNow({5000, 5000}, 1, 1);
+  world->StepFrames(4);
+  EXPECT_NE(world->FindObjectOfType<Tandrel::PlayButton>(), nullptr);
+  PressPlay();
+  Tandrel::GameManager::Instance()->RestartLevel();
+  // The scene is rebuilt at the end of the next frame; a tap lands across the load.
+  script().TapNow({540, 960}, 3);
+  world->StepFrames(6);
+  EXPECT_EQ(world->activeSceneName(), "Main");
+  EXPECT_EQ(PrefManager::GetLevel(), 1);
+}
+
+// Touch targets and text sizes, on every device profile.
+class MainScreenLayoutTest : public MainScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainScreenLayoutTest, ControlsAreBigEnoughTextsReadableAndInsideTheSafeArea) {
+  Open(GetParam());
+  PressPlay();
+  auto* canvas = world->FindObjectOfType<CanvasManager>()->canvas();
+  const float scale = canvas->scaleFactor();
+  const engine::Rect safe = world->screen().safeArea;
+  for (auto* button : world->FindObjectsOfType<engine::Button>()) {
+    const engine::Rect r = button->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(r.w / scale, 130 - 0.5f) << button->gameObject().name();
+    EXPECT_GE(r.h / scale, 130 - 0.5f) << button->gameObject().name();
+  }
+  for (auto* text : world->FindObjectsOfType<engine::Text>()) {
+    if (text->text().empty()) continue;
+    EXPECT_GE(text->resolvedFontSize(), 40 - 0.01f) << text->gameObject().name() << " \"" << text->text() << "\"";
+    const engine::Rect r = text->rectTransform()->ScreenRect();
+    EXPECT_GE(r.y + 0.5f, safe.y) << text->gameObject().name();
+    EXPECT_LE(r.y + r.h - 0.5f, safe.y + safe.h) << text->gameObject().name();
+  }
+  for (auto* b : world->FindObjectsOfType<ObstacleButton>())
+    EXPECT_GE(b->buttonText->resolvedFontSize(), 48) << "numbers on buttons";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MainScreenLayoutTest, ::testing::Values("phone", "tall", "tablet"));
+
+}  // namespace
