@@ -125,9 +125,15 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
 
+namespace {
+uint64_t gTransformStamp = 0;
+}
+
+void Transform::Touch() { localVersion_ = ++gTransformStamp; }
+
 uint64_t Transform::version() const {
   uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->parent_) v += t->localVersion_;
+  for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->localVersion_);
   return v;
 }
 

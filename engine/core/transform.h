@@ -56,14 +56,15 @@ class Transform : public Component {
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
 
-  // Bumped on every change of this transform or an ancestor; lets bodies notice a moved transform.
+  // Changes on every change of this transform or an ancestor; lets bodies notice a moved transform.
   uint64_t version() const;
 
  private:
   friend class GameObject;
   friend class World;
   void DetachFromParent();
-  void Touch() { ++localVersion_; }
+  // Stamps from one counter, so the newest stamp up the chain changes whenever anything on it does.
+  void Touch();
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

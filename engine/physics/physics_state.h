@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/transform.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider.h"
 
@@ -16,6 +17,18 @@ class Rigidbody;
 struct BodyState;
 struct ColliderState;
 struct JointState;
+
+// A transform as last seen. The parent is kept too: the version sums the counters up the hierarchy,
+// so a move to another parent can leave it unchanged.
+struct TransformStamp {
+  uint64_t version = 0;
+  const Transform* parent = nullptr;
+  bool Matches(const Transform& t) const { return t.version() == version && t.parent() == parent; }
+  void Take(const Transform& t) {
+    version = t.version();
+    parent = t.parent();
+  }
+};
 
 // What the pair filter reads for every collision object; the object's user pointer.
 struct ObjectTag {
@@ -54,7 +67,7 @@ struct ColliderState {
   ColliderGeometry geometry;  // as last built
   Vec3 scale{1, 1, 1};        // lossy scale as last built
   btTransform local = btTransform::getIdentity();  // pose in the body's object frame (static: world)
-  uint64_t version = 0;  // transform version as last seen
+  TransformStamp seen;  // its transform as last built or written
   int layer = 0;
   bool trigger = false;  // as last built
   bool placed = false;   // in the world (directly or as part of its body)
@@ -76,7 +89,7 @@ struct BodyState {
   std::vector<JointState*> joints;       // built joints this body takes part in
   btTransform centerOfMass = btTransform::getIdentity();  // in the body's object frame
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};                 // for a mass of 1
-  uint64_t version = 0;  // transform version as last seen or written
+  TransformStamp seen;  // its transform as last seen or written
   int depth = 0;         // ancestors of the body's object; parents write back before children
   bool inWorld = false;
   bool added = false;             // has been in the world

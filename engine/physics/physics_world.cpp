@@ -530,9 +530,8 @@ void PhysicsWorld::Impl::Sync() {
   }
   for (auto& b : bodies) {
     const Transform& t = b->rigidbody->transform();
-    uint64_t v = t.version();
-    if (v == b->version) continue;
-    b->version = v;
+    if (b->seen.Matches(t)) continue;
+    b->seen.Take(t);
     Teleport(*b);
     int depth = DepthOf(t);
     if (depth != b->depth) {
@@ -542,7 +541,7 @@ void PhysicsWorld::Impl::Sync() {
   }
   for (auto& c : colliders) {
     const Collider& collider = *c->collider;
-    if (collider.transform().version() != c->version) MarkDirty(*c, false);
+    if (!c->seen.Matches(collider.transform())) MarkDirty(*c, false);
     else if (c->placed && collider.gameObject().layer() != c->layer) MarkDirty(*c, true);
   }
   Flush();
@@ -588,7 +587,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   c.dirty = false;
   Collider& collider = *c.collider;
   const Transform& t = collider.transform();
-  c.version = t.version();
+  c.seen.Take(t);
   ColliderGeometry g = collider.geometry();
   WorldPose pose = PoseOf(t);
   if (Refuse(c, ProblemWith(g, pose.scale))) return;
@@ -708,7 +707,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   Enter(*b.body);
   b.inWorld = true;
   b.added = true;
-  b.version = rb.transform().version();
+  b.seen.Take(rb.transform());
   for (ColliderState* t : b.triggers)
     t->object->setWorldTransform(b.body->getWorldTransform() * com.inverse() * t->local);
   // Its joints, taken out with it, are made again after the bodies with the new centre of mass.
@@ -859,15 +858,15 @@ void PhysicsWorld::Impl::WriteBack() {
     } else {
       // Awake bodies moved; a sleeping one is put back if a parent's write moved it.
       Project(*b);
-      write = b->activeBeforeStep || b->body->isActive() || t.version() != b->version;
+      write = b->activeBeforeStep || b->body->isActive() || !b->seen.Matches(t);
     }
     if (write) {
       btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
       SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));
-      for (ColliderState* c : b->solids) c->version = c->collider->transform().version();
-      for (ColliderState* c : b->triggers) c->version = c->collider->transform().version();
+      for (ColliderState* c : b->solids) c->seen.Take(c->collider->transform());
+      for (ColliderState* c : b->triggers) c->seen.Take(c->collider->transform());
     }
-    b->version = t.version();
+    b->seen.Take(t);
   }
 }
 
@@ -1106,7 +1105,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   b.tag.body = &b;
   b.body->setUserPointer(&b.tag);
   b.depth = DepthOf(rb.transform());
-  b.version = rb.transform().version();
+  b.seen.Take(rb.transform());
   b.body->setWorldTransform(PoseOf(rb.transform()).ToBt());
   m.ApplyMass(b, true);
   m.ApplySettings(b);

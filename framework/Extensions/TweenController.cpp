@@ -33,6 +33,16 @@ Vec3 AxisVector(RotationAxis axis) {
   return {};
 }
 
+// The settings every endless motion shares: its ease, start delay, loops, clock and identifier.
+engine::TweenHandle& TweenController::Endless(engine::TweenHandle& tween, engine::LoopType loops, float overshoot) {
+  return tween.SetEase(ease, overshoot)
+      .SetDelay(delay)
+      .SetLoops(-1, loops)
+      .SetUpdate(UpdateMode::FixedUnscaled)
+      .SetId(HashCode())
+      .SetLink(this);
+}
+
 void TweenController::SetDelayTime(float delayTime) {
   delay = delayTime;
   randomDelay = false;
@@ -59,14 +69,8 @@ void TweenController::StartBasicMovement() {
   Vec3 d = DirectionVector(movementDirection);
   engine::Transform& t = transform();
   if (symmetrical) t.SetPosition(t.position() - d * movementRange);
-  Tween::MoveLocal(t, d * (2 * movementRange), tweenTime)
-      .SetRelative()
-      .SetEase(ease)
-      .SetDelay(delay)
-      .SetLoops(-1, engine::LoopType::Yoyo)
-      .SetUpdate(UpdateMode::FixedUnscaled)
-      .SetId(HashCode())
-      .SetLink(this);
+  engine::TweenHandle tween = Tween::MoveLocal(t, d * (2 * movementRange), tweenTime);
+  Endless(tween.SetRelative(), engine::LoopType::Yoyo);
 }
 
 void TweenController::StartRigidbodyMovement() {
@@ -87,14 +91,9 @@ void TweenController::StartRigidbodyMovement() {
 }
 
 void TweenController::StartCircular() {
-  Tween::RotateLocal(transform(), AxisVector(rotationAxis) * rotationSpeed, tweenTime, engine::RotateMode::Euler)
-      .SetRelative()
-      .SetEase(ease)
-      .SetDelay(delay)
-      .SetLoops(-1, engine::LoopType::Incremental)
-      .SetUpdate(UpdateMode::FixedUnscaled)
-      .SetId(HashCode())
-      .SetLink(this);
+  engine::TweenHandle tween =
+      Tween::RotateLocal(transform(), AxisVector(rotationAxis) * rotationSpeed, tweenTime, engine::RotateMode::Euler);
+  Endless(tween.SetRelative(), engine::LoopType::Incremental);
 }
 
 void TweenController::StartOscillation() {
@@ -117,23 +116,14 @@ void TweenController::StartOscillation() {
 }
 
 void TweenController::StartSlice() {
-  Tween::RotateLocal(transform(), AxisVector(rotationAxis) * maxDegree, tweenTime, engine::RotateMode::Euler)
-      .SetEase(ease, 1.0f)
-      .SetDelay(delay)
-      .SetLoops(-1, engine::LoopType::Yoyo)
-      .SetUpdate(UpdateMode::FixedUnscaled)
-      .SetId(HashCode())
-      .SetLink(this);
+  engine::TweenHandle tween =
+      Tween::RotateLocal(transform(), AxisVector(rotationAxis) * maxDegree, tweenTime, engine::RotateMode::Euler);
+  Endless(tween, engine::LoopType::Yoyo, 1.0f);
 }
 
 void TweenController::StartScale() {
-  Tween::Scale(transform(), scale, tweenTime)
-      .SetEase(ease)
-      .SetDelay(delay)
-      .SetLoops(-1, engine::LoopType::Yoyo)
-      .SetUpdate(UpdateMode::FixedUnscaled)
-      .SetId(HashCode())
-      .SetLink(this);
+  engine::TweenHandle tween = Tween::Scale(transform(), scale, tweenTime);
+  Endless(tween, engine::LoopType::Yoyo);
 }
 
 }  // namespace TandrelExtension

@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/vec.h"
 #include "engine/tween/ease.h"
+#include "engine/tween/tween_handle.h"
 
 namespace engine {
 class Rigidbody;
@@ -45,6 +46,8 @@ class TweenController : public engine::Component {
   void Start() override;
 
  private:
+  engine::TweenHandle& Endless(engine::TweenHandle& tween, engine::LoopType loops,
+                               float overshoot = engine::kDefaultOvershoot);
   void StartBasicMovement();
   void StartRigidbodyMovement();
   void StartCircular();

@@ -83,6 +83,21 @@ TEST_F(ColliderTest, AColliderReparentedUnderABodyJoinsIt) {
   ExpectNear(crate.transform().position(), {3, 5, 0.4f}, 1e-3f);
 }
 
+TEST_F(ColliderTest, AColliderTakenOutFromUnderItsParentIsSeenWhereItNowIs) {
+  // Placed once under a shelf, then put at the top of the hierarchy keeping its local place: the
+  // transform's version reads the same, the collider has still moved.
+  GameObject& shelf = Object("shelf", {0, 10, 0});
+  GameObject& cup = Object("cup", {0, 0, 0}, &shelf);
+  BoxCollider& box = Box(cup);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({{0, 20, 0}, {0, -1, 0}}, hit));
+  EXPECT_NEAR(hit.point.y, 10.5f, 1e-3f);
+  cup.transform().SetParent(nullptr, false);
+  ASSERT_TRUE(Physics::Raycast({{0, 20, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+}
+
 using Make = std::function<Collider&(GameObject&)>;
 
 Make BoxOf(Vec3 size) {
