@@ -20,6 +20,7 @@
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Grid/TrashCan.h"
 #include "game/Scripts/Obstacle/ObstacleBase.h"
 
 namespace fs = std::filesystem;
@@ -170,7 +171,25 @@ TEST_F(TrapFieldPlayTest, AKilledGameResumesWithEveryTrapOnItsCellAndTurnedAsItW
   Tap(7);
   Tap(7);
   EXPECT_TRUE(Cell(3)->GetLocatedObstacle()->isTurned);
+  // A ninth trap, bought and sold at once on the trash can.
+  ObstacleBase* sold = BuyOnto(ObstacleType::Pike, 2);
+  ASSERT_NE(sold, nullptr);
+  const engine::Vec3 trash = world->FindObjectOfType<TrashCan>()->transform().position();
+  const engine::Vec3 at = engine::Camera::main(*world)->WorldToScreenPoint(trash);
+  Scripted().DragNow(ScreenOfCell(2), {at.x, at.y}, 24);
+  PlayInput();
+  EXPECT_FALSE(Cell(2)->HasObstacle());
   const int money = Tandrel::PrefManager::GetMoney();
+  std::vector<std::string> turns, sales;
+  for (const nlohmann::json& e : Events()) {
+    const std::string name = e.value("event", std::string());
+    if (name == "obstacle_turned")
+      turns.push_back(std::to_string(e.at("gridId").get<int>()) + (e.at("isTurned").get<bool>() ? " on" : " off"));
+    if (name == "obstacle_sold")
+      sales.push_back(e.at("type").get<std::string>() + " " + std::to_string(e.at("refund").get<int>()));
+  }
+  EXPECT_EQ(turns, (std::vector<std::string>{"3 on", "10 on", "7 on", "7 off"}));
+  EXPECT_EQ(sales, std::vector<std::string>{"Pike 50"});
 
   Boot();
   std::map<int, bool> turned = {{3, true}, {10, true}};
@@ -185,10 +204,10 @@ TEST_F(TrapFieldPlayTest, AKilledGameResumesWithEveryTrapOnItsCellAndTurnedAsItW
   EXPECT_EQ(Tandrel::PrefManager::GetMoney(), money);
   for (const auto& [level, line] : world->log().Captured())
     EXPECT_NE(level, engine::LogLevel::Error) << line;
-  const std::vector<nlohmann::json> events = Events();
-  int turns = 0;
-  for (const nlohmann::json& e : events) turns += e.value("event", std::string()) == "obstacle_turned";
-  EXPECT_EQ(turns, 0);
+  // Restoring is not turning.
+  int restoredTurns = 0;
+  for (const nlohmann::json& e : Events()) restoredTurns += e.value("event", std::string()) == "obstacle_turned";
+  EXPECT_EQ(restoredTurns, 0);
 }
 
 }  // namespace
