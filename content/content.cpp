@@ -8,6 +8,7 @@
 #include "content/levels/level_template.h"
 #include "content/scenes/main_scene.h"
 #include "content/scenes/ragdoll_demo.h"
+#include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/GameAssets.h"
@@ -23,6 +24,7 @@ void Register(engine::World& world) {
   RegisterGoldTemplate(world);
   RegisterLevelTemplates(world);
   RegisterEffects(world);
+  RegisterScreenTemplates(world);
   RegisterMainScene(world);
   RegisterRagdollDemoScene(world);
 }

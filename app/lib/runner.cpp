@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "app/lib/bot.h"
 #include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_folder.h"
@@ -25,6 +27,10 @@ bool DisplayAvailable() {
 
 // A run without a window and without an end would never stop: give it one.
 constexpr double kDefaultHeadlessSeconds = 10.0;
+// A headless bot run without an end plays this many levels.
+constexpr int kDefaultBotLevels = 3;
+// Half an hour of game frames per level.
+constexpr int64_t kMaxFramesPerLevel = 60 * 60 * 30;
 
 }  // namespace
 
@@ -82,6 +88,16 @@ int RunGame(const Options& options) {
   else if (headless && !options.bot && !options.levels)
     frameLimit = static_cast<int64_t>(kDefaultHeadlessSeconds * world.time().targetFrameRate);
 
+  // The built-in player acts before each frame; the watch reports each won level.
+  std::optional<Bot> bot;
+  if (options.bot) bot.emplace(options.seed);
+  LevelWatch watch;
+  int levelLimit = options.levels.value_or(0);
+  if (headless && options.bot && levelLimit == 0 && frameLimit < 0) levelLimit = kDefaultBotLevels;
+  // A headless run that never wins must still end.
+  const int64_t stuckLimit = headless && levelLimit > 0 && frameLimit < 0 ? levelLimit * kMaxFramesPerLevel : -1;
+  int status = 0;
+
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) {
@@ -94,12 +110,28 @@ int RunGame(const Options& options) {
       world.SetNextFrameRealDelta(static_cast<float>(std::chrono::duration<double>(now - last).count()));
       last = now;
     }
+    if (bot) bot->Tick(world);
     world.Step();
+    if (watch.Observe(world)) {
+      std::printf("%s\n", LevelWatch::Line(watch.records().back()).c_str());
+      std::fflush(stdout);
+      if (levelLimit > 0 && watch.wins() >= levelLimit) break;
+    }
+    if (stuckLimit >= 0 && world.time().frameCount >= stuckLimit) {
+      std::fprintf(stderr, "trapfall: %d of %d levels won before the frame limit\n", watch.wins(), levelLimit);
+      status = 1;
+      break;
+    }
   }
 
+  if (watch.wins() > 0) {
+    double seconds = 0;
+    for (const LevelRecord& r : watch.records()) seconds += r.seconds;
+    std::printf("trapfall: %d level%s won in %.1f s of play\n", watch.wins(), watch.wins() == 1 ? "" : "s", seconds);
+  }
   std::printf("trapfall: %lld frames, %.2f s of game time, scene %s\n",
               static_cast<long long>(world.time().frameCount), world.time().time, world.activeSceneName().c_str());
-  return 0;
+  return status;
 }
 
 int PrintPrefs(const Options& options) {

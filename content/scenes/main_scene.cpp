@@ -3,18 +3,12 @@
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/field/field.h"
+#include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/PoolingSystem/PoolManager.h"
-#include "framework/Scripts/TandrelManagers.h"
 
 namespace content {
 namespace {
-
-// Brings the registry up when the scene is created, as the play button will.
-class RegistryStarter : public engine::Component {
- public:
-  void Awake() override { Tandrel::TandrelManagers::Instance()->Init(); }
-};
 
 // Pools of the scene: enough chibis for the largest wave, coins and floating texts.
 constexpr int kChibiPoolSize = 16;
@@ -41,7 +35,8 @@ void AddPools(engine::World& w) {
 void RegisterMainScene(engine::World& world) {
   world.scenes().Register("Main", 1, [](engine::World& w) {
     w.CreateGameObject("Main Camera").SetTag("MainCamera");
-    w.CreateGameObject("PlayButton").AddComponent<RegistryStarter>();
+    // The screen's play button brings the registry, and with it the level, up.
+    BuildMainScreen(w);
     AddPools(w);
   });
 }

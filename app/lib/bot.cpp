@@ -1,0 +1,349 @@
+#include "app/lib/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/camera/camera.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "framework/GameEndPanel/GameEndPanel.h"
+#include "framework/PlayButton/PlayButton.h"
+#include "framework/Scripts/GameManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "game/Scripts/Chibi/ChibiStateMachine.h"
+#include "game/Scripts/Chibi/Health.h"
+#include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Obstacle/ObstacleBase.h"
+#include "game/Scripts/Obstacle/ObstacleDataSO.h"
+#include "game/Scripts/UI/ObstacleButton.h"
+#include "game/Scripts/Waypoint.h"
+#include "game/TutorialSystem/TutorialHand.h"
+#include "game/TutorialSystem/TutorialManager.h"
+
+namespace app {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Frames between two gestures, and how long the bot looks before it acts on a new screen.
+constexpr int kGapFrames = 8;
+constexpr int kSettleFrames = 40;
+constexpr int kDragFrames = 20;
+constexpr int kRepositionFrames = 90;
+constexpr int kTurnFrames = 60 * 25;
+constexpr int kFieldTapFrames = 14;
+// How near a falling chibi must pass a cell to warm it.
+constexpr float kHeatRadius = 1.3f;
+
+engine::RectTransform* RectOf(const engine::Component& c) {
+  return c.gameObject().GetComponent<engine::RectTransform>();
+}
+
+bool Active(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
+
+engine::ScriptedInput& Script(engine::World& w) { return engine::InputSystem::Of(w)->scripted(); }
+
+}  // namespace
+
+// ---- level watch ----
+
+bool LevelWatch::Observe(engine::World& world) {
+  if (world.sceneLoadCount() != sceneLoads_) {
+    sceneLoads_ = world.sceneLoadCount();
+    started_ = finished_ = false;
+  }
+  auto* gm = world.FindObjectOfType<Tandrel::GameManager>(true);
+  if (!gm) return false;
+  if (!started_ && gm->IsGameStarted()) {
+    started_ = true;
+    startTime_ = world.time().time;
+  }
+  if (finished_ || !gm->IsGameFinish()) return false;
+  finished_ = true;
+  LevelRecord r;
+  r.level = Tandrel::PrefManager::GetLevel();
+  r.seconds = started_ ? world.time().time - startTime_ : 0;
+  r.money = Tandrel::PrefManager::GetMoney();
+  r.traps = static_cast<int>(world.FindObjectsOfType<ObstacleBase>().size());
+  records_.push_back(r);
+  if (engine::Trace::Enabled())
+    engine::Trace::Emit("level_summary",
+                        {{"level", r.level}, {"seconds", r.seconds}, {"money", r.money}, {"traps", r.traps}});
+  return true;
+}
+
+std::string LevelWatch::Line(const LevelRecord& r) {
+  char line[160];
+  std::snprintf(line, sizeof line, "level %d won in %.1f s: money %d, %d trap%s", r.level, r.seconds, r.money, r.traps,
+                r.traps == 1 ? "" : "s");
+  return line;
+}
+
+// ---- gestures ----
+
+bool Bot::Busy(engine::World& w) const { return Script(w).busy() || w.time().frameCount < readyFrame_; }
+
+bool Bot::OnScreen(engine::World& w, Vec2 p) const {
+  return p.x >= 1 && p.y >= 1 && p.x <= static_cast<float>(w.screen().width) - 1 &&
+         p.y <= static_cast<float>(w.screen().height) - 1;
+}
+
+Vec2 Bot::ScreenOf(engine::World& w, Vec3 worldPoint) const {
+  engine::Camera* cam = engine::Camera::main(w);
+  if (!cam) return {-1, -1};
+  const Vec3 s = cam->WorldToScreenPoint(worldPoint);
+  return {s.x, s.y};
+}
+
+void Bot::Tap(engine::World& w, Vec2 point, const char* what, int holdFrames) {
+  if (!OnScreen(w, point)) return;
+  engine::ScriptedInput& script = Script(w);
+  script.TapNow(point, holdFrames);
+  readyFrame_ = script.nextFrame() + holdFrames + kGapFrames;
+  ++taps_;
+  lastAction_ = std::string("tap ") + what;
+}
+
+void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
+  if (!OnScreen(w, from) || !OnScreen(w, to)) return;
+  engine::ScriptedInput& script = Script(w);
+  const int64_t start = script.nextFrame();
+  script.Drag(start, from, to, kDragFrames);
+  readyFrame_ = start + kDragFrames + 1 + kGapFrames;
+  ++drags_;
+  lastAction_ = std::string("drag ") + what;
+}
+
+void Bot::Wait(engine::World& w, int frames) { readyFrame_ = w.time().frameCount + frames; }
+
+// ---- what it looks at ----
+
+void Bot::Watch(engine::World& w) {
+  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
+  if (cells.empty()) return;
+  for (ChibiStateMachine* chibi : w.FindObjectsOfType<ChibiStateMachine>()) {
+    Health* health = chibi->GetComponentInChildren<Health>(true);
+    engine::Rigidbody* body = chibi->chibibody.Get();
+    if (!health || !health->IsDamagable || !body) continue;
+    const Vec3 p = body->transform().position();
+    for (CellController* cell : cells) {
+      const Vec3 c = cell->transform().position();
+      const float dx = p.x - c.x, dy = p.y - c.y;
+      if (dx * dx + dy * dy < kHeatRadius * kHeatRadius) ++heat_[cell->GridId()];
+    }
+  }
+}
+
+std::vector<CellController*> Bot::RankedCells(engine::World& w) const {
+  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
+  // Before anything has fallen, a guess: a little past the drop point, drifting along +X.
+  Vec3 drop{0, 0, 0};
+  for (Waypoint* p : w.FindObjectsOfType<Waypoint>())
+    if (p->isFallPoint) drop = p->transform().position();
+  auto score = [&](CellController* cell) {
+    const Vec3 c = cell->transform().position();
+    const float expected = drop.x + 1.5f + std::max(0.0f, drop.y - c.y) * 0.12f;
+    auto it = heat_.find(cell->GridId());
+    const float heat = it == heat_.end() ? 0.0f : static_cast<float>(it->second);
+    return heat / 20.0f - std::abs(c.x - expected);
+  };
+  std::stable_sort(cells.begin(), cells.end(),
+                   [&](CellController* a, CellController* b) { return score(a) > score(b); });
+  return cells;
+}
+
+bool Bot::ButtonVisible(ObstacleButton& button, Vec2& point) const {
+  engine::RectTransform* rect = RectOf(button);
+  engine::ScrollRect* scroll = button.GetComponentInParent<engine::ScrollRect>();
+  if (!rect) return false;
+  const engine::Rect r = rect->ScreenRect();
+  engine::Rect view{0, 0, 1e9f, 1e9f};
+  if (scroll)
+    if (engine::RectTransform* v = scroll->viewport()) view = v->ScreenRect();
+  const float left = std::max(r.x, view.x), right = std::min(r.x + r.w, view.x + view.w);
+  if (right - left < r.w * 0.6f) return false;
+  point = {(left + right) * 0.5f, r.y + r.h * 0.5f};
+  return true;
+}
+
+bool Bot::ScrollTowards(engine::World& w, ObstacleButton& button) {
+  engine::RectTransform* rect = RectOf(button);
+  engine::ScrollRect* scroll = button.GetComponentInParent<engine::ScrollRect>();
+  engine::RectTransform* view = scroll ? scroll->viewport() : nullptr;
+  if (!rect || !view) return false;
+  const engine::Rect r = rect->ScreenRect(), v = view->ScreenRect();
+  const float centre = v.x + v.w * 0.5f;
+  float shift = centre - (r.x + r.w * 0.5f);
+  shift = std::clamp(shift, -v.w * 0.7f, v.w * 0.7f);
+  const Vec2 from{centre - shift * 0.5f, v.y + v.h * 0.5f};
+  Drag(w, from, {from.x + shift, from.y}, "scroll");
+  return true;
+}
+
+// ---- what it does ----
+
+bool Bot::PressEndPanel(engine::World& w) {
+  auto* end = w.FindObjectOfType<Tandrel::GameEndPanel>();
+  if (!end) return false;
+  for (size_t i = 0; i < end->panels.size(); ++i) {
+    engine::GameObject* panel = end->panels[i].Get();
+    if (!Active(panel)) continue;
+    const auto want = i == static_cast<size_t>(Tandrel::PanelType::GameWin) ? Tandrel::ButtonType::NextButton
+                                                                            : Tandrel::ButtonType::RetryButton;
+    for (auto* b : panel->GetComponentsInChildren<Tandrel::GameEndButtonController>())
+      if (b->type == want)
+        if (engine::RectTransform* rect = RectOf(*b)) {
+          Tap(w, engine::ScreenCenter(*rect), want == Tandrel::ButtonType::NextButton ? "next" : "retry");
+          return true;
+        }
+  }
+  return false;
+}
+
+bool Bot::PressPlay(engine::World& w) {
+  auto* play = w.FindObjectOfType<Tandrel::PlayButton>();
+  if (!play) return false;
+  if (engine::RectTransform* rect = RectOf(*play)) Tap(w, engine::ScreenCenter(*rect), "play");
+  return true;
+}
+
+bool Bot::FollowTutorial(engine::World& w) {
+  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  if (!tutorial) return false;
+  TutorialHand* hand = tutorial->tutoHand.Get();
+  const bool handShown = hand && Active(&hand->gameObject());
+  switch (tutorial->phase()) {
+    case TutorialManager::Phase::Buy:
+    case TutorialManager::Phase::Rotate:
+      if (handShown) Tap(w, engine::ScreenCenter(*RectOf(*hand)), "tutorial hand");
+      return true;
+    case TutorialManager::Phase::Drag: {
+      ObstacleBase* trap = tutorial->locatedObstacle.Get();
+      if (!handShown || !trap) return true;  // the step shows itself a second later
+      for (CellController* cell : RankedCells(w))
+        if (!cell->HasObstacle()) {
+          Drag(w, ScreenOf(w, trap->transform().position()), ScreenOf(w, cell->transform().position()), "tutorial trap");
+          return true;
+        }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Bot::Buy(engine::World& w, bool spikeWanted) {
+  int free = 0, placed = 0;
+  for (CellController* cell : w.FindObjectsOfType<CellController>()) (cell->HasObstacle() ? placed : free)++;
+  if (free == 0) return false;
+  const int money = Tandrel::PrefManager::GetMoney();
+  ObstacleButton* choice = nullptr;
+  for (ObstacleButton* b : w.FindObjectsOfType<ObstacleButton>()) {
+    if (!b->obstacleData || !b->isButtonClickable || b->Price() > money) continue;
+    if (b->button && !b->button->interactable()) continue;
+    if (spikeWanted && b->Type() != ::ObstacleType::Spike && placed >= 3) continue;
+    if (!choice) {
+      choice = b;
+      continue;
+    }
+    const float d = b->obstacleData->damageAmount, best = choice->obstacleData->damageAmount;
+    if (d > best || (d == best && b->Price() < choice->Price())) choice = b;
+  }
+  if (!choice) return false;
+  Vec2 point;
+  if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
+  Tap(w, point, "trap button");
+  return true;
+}
+
+bool Bot::Reposition(engine::World& w) {
+  const int64_t frame = w.time().frameCount;
+  if (frame - lastRepositionFrame_ < kRepositionFrames) return false;
+  lastRepositionFrame_ = frame;
+  std::vector<CellController*> ranked = RankedCells(w);
+  int traps = 0;
+  for (CellController* c : ranked) traps += c->HasObstacle();
+  if (traps == 0) return false;
+  // The best cells, as many as there are traps: a trap outside them moves to a free one inside.
+  CellController* target = nullptr;
+  for (int i = 0; i < traps && i < static_cast<int>(ranked.size()); ++i)
+    if (!ranked[static_cast<size_t>(i)]->HasObstacle()) {
+      target = ranked[static_cast<size_t>(i)];
+      break;
+    }
+  if (!target) return false;
+  for (size_t i = ranked.size(); i-- > static_cast<size_t>(traps);)
+    if (ranked[i]->HasObstacle()) {
+      Drag(w, ScreenOf(w, ranked[i]->transform().position()), ScreenOf(w, target->transform().position()), "trap");
+      return true;
+    }
+  return false;
+}
+
+bool Bot::TurnOne(engine::World& w) {
+  const int64_t frame = w.time().frameCount;
+  if (frame - lastTurnFrame_ < kTurnFrames) return false;
+  lastTurnFrame_ = frame;
+  std::vector<CellController*> occupied;
+  for (CellController* c : w.FindObjectsOfType<CellController>())
+    if (c->HasObstacle()) occupied.push_back(c);
+  if (occupied.empty()) return false;
+  CellController* cell = occupied[std::uniform_int_distribution<size_t>(0, occupied.size() - 1)(rng_)];
+  Tap(w, ScreenOf(w, cell->transform().position()), "turn", 2);
+  return true;
+}
+
+bool Bot::TapField(engine::World& w) {
+  engine::EventSystem* events = engine::EventSystem::Of(w);
+  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
+  const float width = static_cast<float>(w.screen().width), height = static_cast<float>(w.screen().height);
+  // A point of the field clear of the interface and of every cell.
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    const Vec2 p{width * std::uniform_real_distribution<float>(0.1f, 0.9f)(rng_),
+                 height * std::uniform_real_distribution<float>(0.35f, 0.8f)(rng_)};
+    if (events && events->Raycast(p)) continue;
+    bool nearCell = false;
+    for (CellController* c : cells) {
+      const Vec2 s = ScreenOf(w, c->transform().position());
+      if (std::abs(s.x - p.x) < width * 0.09f && std::abs(s.y - p.y) < width * 0.09f) nearCell = true;
+    }
+    if (nearCell) continue;
+    Tap(w, p, "field", 1);
+    readyFrame_ = Script(w).nextFrame() + kFieldTapFrames;
+    ++fieldTaps_;
+    return true;
+  }
+  return false;
+}
+
+void Bot::Tick(engine::World& w) {
+  if (w.activeSceneName() != "Main") return;
+  if (w.sceneLoadCount() != sceneLoads_) {
+    sceneLoads_ = w.sceneLoadCount();
+    heat_.clear();
+    lastTurnFrame_ = lastRepositionFrame_ = w.time().frameCount;
+    Wait(w, kSettleFrames);
+    return;
+  }
+  Watch(w);
+  if (Busy(w)) return;
+  if (PressEndPanel(w)) return;
+  if (PressPlay(w)) return;
+  auto* gm = w.FindObjectOfType<Tandrel::GameManager>(true);
+  if (!gm || !gm->ExecuteGame()) return;
+  if (FollowTutorial(w)) return;
+  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
+  if (Buy(w, spikeWanted)) return;
+  if (Reposition(w)) return;
+  if (TurnOne(w)) return;
+  TapField(w);
+}
+
+}  // namespace app

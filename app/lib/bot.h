@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+class World;
+}
+
+class CellController;
+class ObstacleBase;
+class ObstacleButton;
+
+namespace app {
+
+// One won level as the run saw it.
+struct LevelRecord {
+  int level = 0;
+  // game seconds from the start of play to the win
+  double seconds = 0;
+  int money = 0;
+  int traps = 0;
+};
+
+// Counts the levels won in a run, whoever plays: one record per win, read off the scene.
+class LevelWatch {
+ public:
+  // After every frame. True on the frame a win is seen.
+  bool Observe(engine::World& world);
+  const std::vector<LevelRecord>& records() const { return records_; }
+  int wins() const { return static_cast<int>(records_.size()); }
+  // "level 1 won in 93.4 s: money 512, 6 traps"
+  static std::string Line(const LevelRecord& record);
+
+ private:
+  int64_t sceneLoads_ = -1;
+  bool started_ = false;
+  bool finished_ = false;
+  double startTime_ = 0;
+  std::vector<LevelRecord> records_;
+};
+
+// The built-in player. It looks at the scene to see where things are on the screen and what they
+// say, and acts only through scripted touches at screen points, as a person's finger would.
+class Bot {
+ public:
+  explicit Bot(uint32_t seed) : rng_(seed) {}
+
+  // Before every frame: reads the scene and schedules the next gesture when the last one is done.
+  void Tick(engine::World& world);
+
+  // What it has done, for the run's trace and tests.
+  int taps() const { return taps_; }
+  int drags() const { return drags_; }
+  const std::string& lastAction() const { return lastAction_; }
+
+ private:
+  bool Busy(engine::World& world) const;
+  void Tap(engine::World& world, engine::Vec2 point, const char* what, int holdFrames = 2);
+  void Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, const char* what);
+  void Wait(engine::World& world, int frames);
+
+  bool PressEndPanel(engine::World& world);
+  bool PressPlay(engine::World& world);
+  bool FollowTutorial(engine::World& world);
+  bool Buy(engine::World& world, bool spikeOnly);
+  bool Reposition(engine::World& world);
+  bool TurnOne(engine::World& world);
+  bool TapField(engine::World& world);
+
+  void Watch(engine::World& world);
+  // Cells ranked by how often falling chibis passed them, the fall line breaking ties.
+  std::vector<CellController*> RankedCells(engine::World& world) const;
+  bool OnScreen(engine::World& world, engine::Vec2 p) const;
+  bool ButtonVisible(ObstacleButton& button, engine::Vec2& point) const;
+  bool ScrollTowards(engine::World& world, ObstacleButton& button);
+  engine::Vec2 ScreenOf(engine::World& world, engine::Vec3 worldPoint) const;
+
+  std::mt19937 rng_;
+  int64_t readyFrame_ = 0;
+  int64_t sceneLoads_ = -1;
+  int64_t lastTurnFrame_ = 0;
+  int64_t lastRepositionFrame_ = 0;
+  int fieldTaps_ = 0;
+  int taps_ = 0;
+  int drags_ = 0;
+  std::string lastAction_;
+  // grid id -> frames a falling chibi spent near the cell
+  std::map<int, int> heat_;
+};
+
+}  // namespace app

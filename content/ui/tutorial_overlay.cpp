@@ -1,0 +1,58 @@
+#include "content/ui/tutorial_overlay.h"
+
+#include "content/ui/ui_kit.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
+#include "engine/ui/text.h"
+#include "game/TutorialSystem/TutorialHand.h"
+#include "game/TutorialSystem/TutorialManager.h"
+
+namespace content::ui {
+
+void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* button) {
+  using engine::Color;
+  engine::RectTransform& overlay = Stretch("Tutorial", canvas.transform());
+  auto& manager = overlay.gameObject().AddComponent<TutorialManager>();
+  manager.buttonPos = button;
+  manager.tutorialStepMessages = {
+      {TutorialStep::BuyStep, "Tap the hand to buy your first trap!"},
+      {TutorialStep::LocateStep, "Drag the trap to another cell"},
+      {TutorialStep::RotateStep, "Tap the spike to turn it"},
+  };
+
+  engine::RectTransform& panel = Stretch("Darkening Panel", overlay.transform());
+  Fill(panel, {0, 0, 0, 0.6f}, true);
+  panel.gameObject().SetActive(false);
+  manager.tutorialPanel = &panel.gameObject();
+
+  engine::RectTransform& safe = Stretch("Safe Area", overlay.transform());
+  safe.gameObject().AddComponent<engine::SafeArea>();
+  engine::RectTransform& info = Place("Info Box", safe.transform(), {0.5f, 1}, {0, -170}, {940, 150});
+  Fill(info, Palette::Navy());
+  manager.infoText = &LabelIn(info.transform(), "Info Text", "", 48, Color::White());
+  info.gameObject().SetActive(false);
+  manager.infoBox = &info.gameObject();
+
+  // The fingertip sits at the point the hand shows; the hand can be pressed around it.
+  engine::RectTransform& hand = Place("Hand", overlay.transform(), {0.5f, 0.5f}, {0, 0}, {240, 320});
+  hand.SetPivot({0.5f, 0.3f});
+  Fill(hand, Color::Clear(), true);
+  engine::RectTransform& ring = Place("Focus Ring", hand.transform(), {0.5f, 0.3f}, {0, 0}, {260, 260});
+  ring.SetPivot({0.5f, 0.5f});
+  Label(ring, "\xE2\x97\xAF", 260, {1, 1, 1, 0.9f}, false);
+  manager.focusArea = &ring.transform();
+  engine::RectTransform& glyph = Place("Pointer", hand.transform(), {0.5f, 0.3f}, {0, 10}, {200, 200});
+  glyph.SetPivot({0.5f, 0});
+  Label(glyph, "\xE2\x98\x9F", 190, Color::White());
+  engine::RectTransform& arrows = Place("Arrows", hand.transform(), {0.5f, 1}, {0, -10}, {200, 60});
+  Label(arrows, "\xE2\x96\xBC", 48, Palette::Gold());
+  auto& tutorialHand = hand.gameObject().AddComponent<TutorialHand>();
+  tutorialHand.canvasRectTransform = &canvas;
+  tutorialHand.arrows = &arrows.transform();
+  hand.gameObject().SetActive(false);
+  manager.tutoHand = &tutorialHand;
+}
+
+}  // namespace content::ui

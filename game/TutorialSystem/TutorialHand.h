@@ -1,0 +1,64 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/math/vec.h"
+#include "engine/tween/tween_handle.h"
+#include "engine/ui/pointer_events.h"
+#include "framework/Scripts/Delegates.h"
+
+namespace engine {
+class Animator;
+class Camera;
+class RectTransform;
+}  // namespace engine
+
+// The tutorial's pointing hand, an element of the game canvas that the player can press. It is
+// placed over interface elements directly and over scene objects where the camera shows them;
+// attached to a scene object it follows it on the screen.
+class TutorialHand : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+ public:
+  engine::Ref<engine::Camera> cam;
+  engine::Ref<engine::RectTransform> canvasRectTransform;
+  engine::Ref<engine::Animator> animator;
+  engine::Ref<engine::Transform> arrows;
+  Tandrel::Event<> OnHandPressed;
+  Tandrel::Event<> OnHandReleased;
+
+  static constexpr float kDepthOffset = 3;
+
+  // A world point as a local point of the canvas, through the camera.
+  engine::Vec2 GetPositionFromWorld(engine::Vec3 worldPos) const;
+  void SetPosFromWorld(engine::Vec3 worldPos);
+  // Over an interface element: where it is on the screen; over a scene object: where the camera shows it.
+  void PointAt(const engine::Transform& target);
+  // Shown and attached to `parent` (interface: as its child; scene object: following it).
+  void SetHandPos(engine::Transform& parent);
+  void SetHandPos(engine::Vec3 pos);
+  // Leaves what it was attached to, keeping its place; afterwards it stands at a world point.
+  void Detach();
+  // Glides the world point it stands at to `target` over `seconds`, again and again.
+  void LoopTowards(engine::Vec3 target, float seconds);
+  void StopAnimations();
+  void SetAnimSpeed(float speed);
+
+  // The world point it stands at (after Detach) or follows.
+  engine::Vec3 worldPoint() const;
+  bool followsScene() const { return mode_ != Mode::Canvas; }
+
+  void Start() override;
+  void LateUpdate() override;
+  void OnPointerDown(engine::PointerEventData& e) override;
+  void OnPointerUp(engine::PointerEventData& e) override;
+
+ private:
+  enum class Mode { Canvas, FollowTransform, WorldPoint };
+  engine::Camera* Camera() const;
+  void PlaceAtWorld(engine::Vec3 worldPos);
+  void ToCanvas();
+
+  Mode mode_ = Mode::Canvas;
+  engine::Ref<engine::Transform> follow_;
+  engine::Vec3 point_;
+  engine::TweenHandle glide_;
+};

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/camera/camera.h"
+#include "engine/physics/box_collider.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/GhostAndToastMessages/ObjectManager.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/FrameworkAssets.h"
+#include "game/Scripts/Camera/CameraMovement.h"
+#include "game/Scripts/Camera/CameraSizeController.h"
+#include "game/Scripts/Camera/DynamicCameraMovement.h"
+#include "game/Scripts/GameAssets.h"
+#include "game/Scripts/UI/CanvasManager.h"
+#include "game/screen/screen_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// A main camera that pans, and the interface camera that turns screen points into world points.
+class CameraTest : public screentest::ScreenFixture {
+ protected:
+  CameraTest() {
+    world->SuspendAwake();
+    engine::GameObject& uiCam = world->CreateGameObject("UI Camera");
+    auto& ui = uiCam.AddComponent<engine::Camera>();
+    ui.SetOrthographic(true);
+    ui.SetOrthographicSize(10);
+    uiCam.transform().SetPosition({0, 0, -20});
+    world->CreateGameObject("ObjectManager").AddComponent<Tandrel::ObjectManager>().OrthoCamera = &ui;
+    engine::GameObject& cam = world->CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<engine::Camera>().SetOrthographic(true);
+    cam.transform().SetPosition({0, 2, -20});
+    pan = &cam.AddComponent<DynamicCameraMovement>();
+    pan->minMaxPositionX = {-3, 3};
+    pan->minMaxPositionZ = {-24, -16};
+    world->ResumeAwake();
+    world->StepFrames(1);
+  }
+  Vec3 Position() const { return pan->transform().position(); }
+  DynamicCameraMovement* pan = nullptr;
+};
+
+TEST_F(CameraTest, DragPansAgainstTheFingerAndStopsAtOnceWhenLifted) {
+  const Vec2 from = At(0.5f, 0.5f);
+  script().PressNow(from);
+  for (int i = 1; i <= 10; ++i) script().MoveTo(script().nextFrame() + i - 1, from + Vec2{20.0f * i, 15.0f * i});
+  world->StepFrames(10);
+  const Vec3 moved = Position();
+  EXPECT_LT(moved.x, 0) << "finger right, camera left";
+  EXPECT_LT(moved.z, -20) << "finger up, camera back along Z";
+  EXPECT_FLOAT_EQ(moved.y, 2) << "the height never changes";
+  script().ReleaseNow(from + Vec2{200, 150});
+  world->StepFrames(2);
+  EXPECT_EQ(pan->diff.x, 0);
+  const Vec3 lifted = Position();
+  world->StepFrames(30);
+  EXPECT_NEAR(Position().x, lifted.x, 1e-4);
+  EXPECT_NEAR(Position().z, lifted.z, 1e-4);
+}
+
+TEST_F(CameraTest, FingerHeldStillGlidesOnBrieflyThenHalts) {
+  const Vec2 from = At(0.5f, 0.5f);
+  script().PressNow(from);
+  script().MoveTo(script().nextFrame() + 1, from + Vec2{-150, 0});
+  world->StepFrames(3);
+  const float early = std::abs(pan->diff.x);
+  ASSERT_GT(early, 0);
+  world->StepFrames(60);
+  EXPECT_LT(std::abs(pan->diff.x), early * 0.01f) << "the reference point caught up with the finger";
+  const Vec3 settled = Position();
+  world->StepFrames(20);
+  EXPECT_NEAR(Position().x, settled.x, 1e-3);
+  EXPECT_GT(settled.x, 0);
+}
+
+TEST_F(CameraTest, NoDragGoesPastTheLimits) {
+  pan->MouseDown({0, 0, 0});
+  pan->MouseHold({static_cast<float>(world->screen().width), static_cast<float>(world->screen().height), 0});
+  world->StepFrames(240);
+  EXPECT_FLOAT_EQ(Position().x, -3);
+  EXPECT_FLOAT_EQ(Position().z, -24);
+  EXPECT_FLOAT_EQ(Position().y, 2);
+  pan->MouseHold({-5000, -5000, 0});
+  world->StepFrames(240);
+  EXPECT_FLOAT_EQ(Position().x, 3);
+  EXPECT_FLOAT_EQ(Position().z, -16);
+}
+
+TEST_F(CameraTest, DragThatStartsOnTheInterfaceDoesNotPanEvenOnceItLeavesIt) {
+  engine::Canvas& canvas = MakeCanvas();
+  MakeImage(canvas, "Panel", {0, 0}, {1, 0.3f});
+  world->StepFrames(1);
+  const Vec2 from = At(0.5f, 0.1f);
+  script().DragNow(from, At(0.8f, 0.7f), 10);
+  world->StepFrames(30);
+  EXPECT_FLOAT_EQ(Position().x, 0);
+  EXPECT_FLOAT_EQ(Position().z, -20);
+}
+
+TEST_F(CameraTest, DragStartingOnACellMovesTheTrapNotTheCamera) {
+  constexpr int kCellLayer = 11;
+  engine::GameObject& cell = world->CreateGameObject("Cell");
+  cell.SetLayer(kCellLayer);
+  cell.transform().SetPosition({0, 2, 0});
+  cell.AddComponent<engine::BoxCollider>().SetSize({2, 2, 1});
+  pan->noPanLayerMask = 1u << kCellLayer;
+  world->StepFrames(1);
+  const Vec3 s = engine::Camera::main()->WorldToScreenPoint({0, 2, 0});
+  const Vec2 onCell{s.x, s.y};
+  script().DragNow(onCell, onCell + Vec2{300, 200}, 12);
+  world->StepFrames(16);
+  EXPECT_FLOAT_EQ(Position().x, 0);
+  EXPECT_FLOAT_EQ(Position().z, -20);
+  // The next drag, off the cell, pans again.
+  const Vec2 off = At(0.5f, 0.15f);
+  script().DragNow(off, off + Vec2{300, 0}, 12);
+  world->StepFrames(16);
+  EXPECT_LT(Position().x, 0);
+}
+
+TEST_F(CameraTest, SecondShakeDuringAShakeIsIgnored) {
+  pan->SetEnabled(false);
+  pan->ShakeTheCamera();
+  const auto first = pan->camShake;
+  ASSERT_TRUE(first.IsActive());
+  pan->ShakeTheCamera();
+  EXPECT_EQ(pan->camShake.slot(), first.slot());
+  EXPECT_EQ(pan->camShake.generation(), first.generation());
+  Seconds(0.4f);
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_NEAR(Position().x, 0, 1e-4) << "a shake ends where it began";
+  pan->ShakeTheCamera();
+  EXPECT_TRUE(pan->camShake.IsActive());
+}
+
+TEST_F(CameraTest, FollowCameraLerpsTowardsItsTargetKeepingXUnlessAsked) {
+  engine::GameObject& target = world->CreateGameObject("Target");
+  target.transform().SetPosition({10, 10, 10});
+  auto& follow = world->CreateGameObject("Follow").AddComponent<CameraMovement>();
+  follow.target = &target.transform();
+  follow.offset = {0, 1, -5};
+  world->StepFrames(1);
+  for (int i = 0; i < 200; ++i) world->StepFrames(1);
+  EXPECT_NEAR(follow.transform().position().x, 0, 1e-4);
+  EXPECT_NEAR(follow.transform().position().y, 11, 1e-2);
+  EXPECT_NEAR(follow.transform().position().z, 5, 1e-2);
+  follow.followOnX = true;
+  for (int i = 0; i < 200; ++i) world->StepFrames(1);
+  EXPECT_NEAR(follow.transform().position().x, 10, 1e-2);
+}
+
+// Sizes and strips chosen by device class.
+struct DeviceCase {
+  const char* device;
+  float cameraSize;
+  float bannerHeight;
+};
+
+class DeviceClassTest : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceClassTest, CameraSizeAndBannerStripFollowTheDevice) {
+  Tandrel::ActionManager::ClearActionManagerData();
+  gametest::ResourcesFolder res;
+  res.Write("ScriptableManagers/SystemControlManager", R"({"type":"SystemControlManager"})");
+  engine::WorldConfig config;
+  config.resourcesDir = res.root;
+  config.screen = *engine::ScreenProfile::Parse(GetParam().device);
+  {
+    engine::World world(config);
+    Tandrel::RegisterFrameworkAssets(world.assetTypes());
+    RegisterGameAssets(world.assetTypes());
+    world.SuspendAwake();
+    engine::GameObject& uiCam = world.CreateGameObject("UI Camera");
+    auto& ui = uiCam.AddComponent<engine::Camera>();
+    world.CreateGameObject("ObjectManager").AddComponent<Tandrel::ObjectManager>().OrthoCamera = &ui;
+    engine::GameObject& cam = world.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    auto& main = cam.AddComponent<engine::Camera>();
+    auto& sizes = cam.AddComponent<CameraSizeController>();
+    sizes.lowAspectSize = 13;
+    sizes.highAspectSize = 16;
+    sizes.iPad = 11;
+    engine::GameObject& canvasObject = world.CreateGameObject("Canvas");
+    canvasObject.AddComponent<engine::Canvas>();
+    auto& canvas = canvasObject.AddComponent<CanvasManager>();
+    engine::RectTransform& banner = engine::CreateUiObject("Banner", &canvasObject.transform());
+    banner.SetSizeDelta({1080, 10});
+    banner.gameObject().SetActive(false);
+    canvas.bannerArea = &banner;
+    world.ResumeAwake();
+    world.StepFrames(1);
+    EXPECT_FLOAT_EQ(main.orthographicSize(), GetParam().cameraSize);
+    EXPECT_FLOAT_EQ(ui.orthographicSize(), GetParam().cameraSize);
+    canvas.OnMediationBannerShown();
+    EXPECT_TRUE(banner.gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(banner.sizeDelta().y, GetParam().bannerHeight);
+    EXPECT_FLOAT_EQ(banner.sizeDelta().x, 1080) << "width unchanged";
+  }
+  Tandrel::ActionManager::ClearActionManagerData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceClassTest,
+                         ::testing::Values(DeviceCase{"phone", 13, 150}, DeviceCase{"tall", 16, 160},
+                                           DeviceCase{"tablet", 11, 67}),
+                         [](const auto& info) { return std::string(info.param.device); });
+
+}  // namespace
