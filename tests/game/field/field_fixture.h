@@ -60,14 +60,14 @@ inline constexpr int kDragLayer = 13;
 inline constexpr Vec3 kTrashPosition{4, -7, 0};
 inline constexpr Vec3 kEmptySpace{4.5f, 6, 0};
 
-struct CellSpec {
+struct CellPlace {
   int gridId;
   Vec3 position;
 };
 
 // Three columns and four rows, ids in reading order.
-inline std::vector<CellSpec> TwelveCells() {
-  std::vector<CellSpec> cells;
+inline std::vector<CellPlace> TwelveCells() {
+  std::vector<CellPlace> cells;
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 3; ++column)
       cells.push_back({row * 3 + column, {-2.0f + 2.0f * column, 3.0f - 2.0f * row, 0}});
@@ -199,7 +199,7 @@ class FieldFixture {
   gametest::ResourcesFolder res;
   std::filesystem::path dataDir;
   std::unique_ptr<engine::World> world;
-  std::vector<CellSpec> cells;
+  std::vector<CellPlace> cells;
   std::function<void()> beforeFirstFrame;
   // Template values a test may change before the scene loads.
   float spikeDuration = 2;
@@ -334,13 +334,13 @@ class FieldFixture {
                                                          {Tandrel::PoolType::Gold, {"TestGold"}, 1}};
     GameObject& field = w.CreateGameObject("Field");
     auto& grid = field.AddComponent<GridManager>();
-    for (const CellSpec& spec : cells) {
-      GameObject& go = w.CreateGameObject("Cell " + std::to_string(spec.gridId), &field.transform());
+    for (const CellPlace& place : cells) {
+      GameObject& go = w.CreateGameObject("Cell " + std::to_string(place.gridId), &field.transform());
       go.SetLayer(kCellLayer);
-      go.transform().SetPosition(spec.position);
+      go.transform().SetPosition(place.position);
       go.AddComponent<engine::BoxCollider>().SetSize({1.8f, 1.8f, 0.1f});
       auto& cell = go.AddComponent<CellController>();
-      cell.Init(spec.gridId);
+      cell.Init(place.gridId);
       grid.cells.push_back(&cell);
     }
     GameObject& drag = w.CreateGameObject("Drag Surface", &field.transform());
@@ -364,20 +364,35 @@ class FieldFixture {
   std::map<ObstacleType, std::unique_ptr<ObstacleDataSO>> data_;
 };
 
-// Counts what the hub hears, in order.
+// Counts what the hub hears, in order, while it lives.
 struct HubLog {
   std::vector<std::string> events;
   int writes = 0;
-  void Listen() {
-    ActionManager::OnObstacleAdded.Add([this](const ObstacleData& d) { events.push_back("added " + std::to_string(d.gridId)); });
-    ActionManager::OnObstacleRemoved.Add([this](int id) { events.push_back("removed " + std::to_string(id)); });
-    ActionManager::OnObstacleDeleted.Add([this] { events.push_back("deleted"); });
-    ActionManager::OnResetHappened.Add([this] { events.push_back("reset"); });
-    ActionManager::OnObstacleTurned.Add([this](const ObstacleData& d, bool t) {
-      events.push_back("turned " + std::to_string(d.gridId) + (t ? " on" : " off"));
-    });
-    ActionManager::OnGameDataUpdated.Add([this] { ++writes; });
+  HubLog() = default;
+  HubLog(const HubLog&) = delete;
+  HubLog& operator=(const HubLog&) = delete;
+  ~HubLog() {
+    for (auto& remove : removers_) remove();
   }
+  void Listen() {
+    Keep(ActionManager::OnObstacleAdded,
+         ActionManager::OnObstacleAdded.Add([this](const ObstacleData& d) { events.push_back("added " + std::to_string(d.gridId)); }));
+    Keep(ActionManager::OnObstacleRemoved,
+         ActionManager::OnObstacleRemoved.Add([this](int id) { events.push_back("removed " + std::to_string(id)); }));
+    Keep(ActionManager::OnObstacleDeleted, ActionManager::OnObstacleDeleted.Add([this] { events.push_back("deleted"); }));
+    Keep(ActionManager::OnResetHappened, ActionManager::OnResetHappened.Add([this] { events.push_back("reset"); }));
+    Keep(ActionManager::OnObstacleTurned, ActionManager::OnObstacleTurned.Add([this](const ObstacleData& d, bool t) {
+      events.push_back("turned " + std::to_string(d.gridId) + (t ? " on" : " off"));
+    }));
+    Keep(ActionManager::OnGameDataUpdated, ActionManager::OnGameDataUpdated.Add([this] { ++writes; }));
+  }
+
+ private:
+  template <class Slot>
+  void Keep(Slot& slot, Tandrel::ListenerToken token) {
+    removers_.push_back([&slot, token] { slot.Remove(token); });
+  }
+  std::vector<std::function<void()>> removers_;
 };
 
 }  // namespace fieldtest
