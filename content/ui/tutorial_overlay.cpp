@@ -43,9 +43,13 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   ring.SetPivot({0.5f, 0.5f});
   Label(ring, "\xE2\x97\xAF", 260, {1, 1, 1, 0.9f}, false);
   manager.focusArea = &ring.transform();
-  engine::RectTransform& glyph = Place("Pointer", hand.transform(), {0.5f, 0.3f}, {0, 10}, {200, 200});
+  // A dark copy under the white hand keeps it readable over any background.
+  engine::RectTransform& shadow = Place("Pointer Shadow", hand.transform(), {0.5f, 0.3f}, {8, 2}, {220, 220});
+  shadow.SetPivot({0.5f, 0});
+  Label(shadow, "\xE2\x98\x9F", 210, {0.1f, 0.12f, 0.2f, 0.85f});
+  engine::RectTransform& glyph = Place("Pointer", hand.transform(), {0.5f, 0.3f}, {0, 10}, {220, 220});
   glyph.SetPivot({0.5f, 0});
-  Label(glyph, "\xE2\x98\x9F", 190, Color::White());
+  Label(glyph, "\xE2\x98\x9F", 210, Color::White());
   engine::RectTransform& arrows = Place("Arrows", hand.transform(), {0.5f, 1}, {0, -10}, {200, 60});
   Label(arrows, "\xE2\x96\xBC", 48, Palette::Gold());
   auto& tutorialHand = hand.gameObject().AddComponent<TutorialHand>();
