@@ -145,8 +145,8 @@ void ObstacleButton::OnUpdateButtonStatus(::ObstacleType type, bool shouldActive
 
 void ObstacleButton::SetAdButton(bool isActive) {
   if (!isRWActive) {
-    // A button the player cannot pay for is greyed out.
-    SetInteractable(!isActive);
+    // A button the player cannot pay for is greyed out; so is every button the tutorial holds back.
+    SetInteractable(!isActive && isButtonClickable);
     return;
   }
   Show(adButtonGraphic ? &adButtonGraphic->gameObject() : nullptr, isActive);

@@ -292,6 +292,7 @@ TEST_F(TrapButtonTest, BeforeTheTutorialsFirstStepPressesAreIgnoredThenAllowedHa
   PrefManager::SetMoney(100);
   ObstacleButton& b = Start();
   EXPECT_FALSE(b.isButtonClickable);
+  EXPECT_FALSE(Interactable(b)) << "held back by the tutorial, affordable or not";
   b.OnButtonPressed();
   EXPECT_TRUE(spawned.empty());
   // The tutorial buys the first pike itself, without looking at the balance.
@@ -304,6 +305,7 @@ TEST_F(TrapButtonTest, BeforeTheTutorialsFirstStepPressesAreIgnoredThenAllowedHa
   EXPECT_FALSE(b.isButtonClickable);
   Seconds(0.2f);
   EXPECT_TRUE(b.isButtonClickable);
+  EXPECT_FALSE(Interactable(b)) << "greyed: the tutorial's pike left the balance short";
   PrefManager::SetMoney(50);
   b.OnButtonPressed();
   EXPECT_EQ(spawned.size(), 2u);
