@@ -2,64 +2,31 @@
 // picture back: the floor, the fallen ragdoll and the button must be where the scene puts them.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
-extern char** environ;
+#include "app/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  // x, y as fractions of the width and of the height from the top
-  const unsigned char* At(double fx, double fy) const {
-    int x = std::clamp(static_cast<int>(fx * w), 0, w - 1), y = std::clamp(static_cast<int>(fy * h), 0, h - 1);
-    return &rgb[static_cast<size_t>((y * w + x) * 3)];
-  }
-};
+using app_test::Picture;
 
 bool Greenish(const unsigned char* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }
 bool Orange(const unsigned char* p) { return p[0] > 200 && p[1] > 80 && p[1] < 170 && p[2] < 90; }
 bool Pink(const unsigned char* p) { return p[0] > 150 && p[2] > 60 && p[1] + 40 < p[0] && p[1] < p[2]; }
 
-const char* XvfbRun() {
-  for (const char* c : {"/usr/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
-    if (access(c, X_OK) == 0) return c;
-  return nullptr;
-}
-
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(DemoScreenshot, FloorRagdollAndButtonAreVisible) {
-  const char* xvfb = XvfbRun();
+  const char* xvfb = app_test::XvfbRun();
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
   fs::path dir = fs::temp_directory_path() / ("trapfall-demo-shot-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  const std::string game = std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall";
+  const std::string game = app_test::GamePath();
   // The graphics driver unloads itself before leaks can be told apart from its own.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  int rc = RunProgram({xvfb, "-a", "-s", "-screen 0 1280x1024x24", game, "--scene", "ragdoll-demo", "--frames", "150",
+  int rc = app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1280x1024x24", game, "--scene", "ragdoll-demo", "--frames", "150",
                 "--manual-clock", "--screenshot", (dir / "shots").string(), "--screenshot-every", "150",
                 "--data-dir", (dir / "data").string()});
   ASSERT_EQ(rc, 0);
@@ -67,11 +34,7 @@ TEST(DemoScreenshot, FloorRagdollAndButtonAreVisible) {
   if (!fs::exists(png)) GTEST_SKIP() << "no GL window could be opened here";
 
   Picture pic;
-  int channels = 0;
-  unsigned char* data = stbi_load(png.c_str(), &pic.w, &pic.h, &channels, 3);
-  ASSERT_NE(data, nullptr);
-  pic.rgb.assign(data, data + static_cast<size_t>(pic.w) * pic.h * 3);
-  stbi_image_free(data);
+  ASSERT_TRUE(pic.Load(png));
 
   // The view spans y from -0.7 to 4.3: the floor's top sits 86 % down the picture.
   EXPECT_TRUE(Greenish(pic.At(0.5, 0.91))) << "floor";

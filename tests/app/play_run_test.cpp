@@ -2,11 +2,7 @@
 // folder, the same seed giving the same run frame for frame.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,28 +11,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "app/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the program with stdout sent to a file; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& args, const fs::path& out) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file);
@@ -57,10 +36,10 @@ class PlayRunTest : public ::testing::Test {
     std::vector<std::string> args = {game, "--bot", "--headless", "--data-dir", (dir / name).string(), "--trace",
                                      (dir / (name + ".jsonl")).string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunProgram(args, dir / (name + ".out"));
+    return app_test::RunProgram(args, dir / (name + ".out"));
   }
   fs::path dir;
-  const std::string game = std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall";
+  const std::string game = app_test::GamePath();
 };
 
 TEST_F(PlayRunTest, WinsThreeLevelsFromAFreshDataFolderTheSameWayEachTime) {

@@ -3,8 +3,6 @@
 // xvfb-run or a GL context is missing.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,32 +12,14 @@
 #include <string>
 #include <vector>
 
-// Kept to this file: another test of this program brings its own copy.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
-extern char** environ;
+#include "app/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const fs::path& png) {
-    int channels = 0;
-    unsigned char* data = stbi_load(png.c_str(), &w, &h, &channels, 3);
-    if (!data) return false;
-    rgb.assign(data, data + static_cast<size_t>(w) * h * 3);
-    stbi_image_free(data);
-    return true;
-  }
-  // Pixels in the box (fractions of the width, and of the height from the top) that pass the test.
+// Pixels in the box (fractions of the width, and of the height from the top) that pass the test.
+struct Picture : app_test::Picture {
   int Count(double x0, double y0, double x1, double y1, const std::function<bool(const unsigned char*)>& test) const {
     int n = 0;
     for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); y += 2)
@@ -60,35 +40,18 @@ bool Strip(const unsigned char* p) {
 bool ChibiGreen(const unsigned char* p) { return p[1] > 120 && p[1] > p[0] + 40 && p[1] > p[2] + 20 && p[0] < 140; }
 bool TrapBlue(const unsigned char* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[2] > p[1] + 20; }
 
-const char* XvfbRun() {
-  for (const char* c : {"/usr/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
-    if (access(c, X_OK) == 0) return c;
-  return nullptr;
-}
-
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ScreenShotTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScreenShotTest, MainScreenShowsButtonsMoneyFieldTrapsAndChibis) {
-  const char* xvfb = XvfbRun();
+  const char* xvfb = app_test::XvfbRun();
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string device = GetParam();
   fs::path dir = fs::temp_directory_path() / ("trapfall-screen-" + device + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  const std::string game = std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall";
+  const std::string game = app_test::GamePath();
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   constexpr int kFrames = 1500, kEvery = 300;
-  const int rc = RunProgram({xvfb, "-a", "-s", "-screen 0 1600x2400x24", game, "--bot", "--device", device,
+  const int rc = app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1600x2400x24", game, "--bot", "--device", device,
                              "--frames", std::to_string(kFrames), "--manual-clock", "--seed", "1", "--screenshot",
                              (dir / "shots").string(), "--screenshot-every", std::to_string(kEvery), "--data-dir",
                              (dir / "data").string()});
