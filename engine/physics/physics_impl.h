@@ -30,7 +30,8 @@ inline constexpr float kJointLinearErp = 0.8f;
 // Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
 inline constexpr int kPoolSize = 8192;
 
-// Heap blocks the library has taken, counted through its allocator hook.
+// Heap blocks the library has taken (blocks it gave back and took again not counted), through its
+// allocator hook.
 void InstallAllocationCounter();
 uint64_t LibraryAllocations();
 btDefaultCollisionConstructionInfo PoolInfo();
@@ -135,6 +136,8 @@ struct PhysicsWorld::Impl {
   uint32_t allowed[32];  // bit b of row a: layers a and b meet
   bool orderDirty = false;
   bool refilterAll = false;
+  // A body was moved since the bounding boxes were last brought up to date.
+  bool boundsStale = false;
   float stepDelta = 0.02f;
   uint64_t nextSequence = 1;
 

@@ -297,7 +297,8 @@ void PhysicsWorld::Impl::Teleport(BodyState& b) {
   b.body->setWorldTransform(com);
   b.body->setInterpolationWorldTransform(com);
   if (!b.rigidbody->isKinematic()) b.body->activate(true);
-  if (b.inWorld) world.updateSingleAabb(b.body.get());
+  // The step refreshes every bounding box itself; a query before it asks for them (SyncTransforms).
+  if (b.inWorld) boundsStale = true;
 }
 
 void PhysicsWorld::Impl::ApplyTargets() {

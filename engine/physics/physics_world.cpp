@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -23,22 +24,66 @@ namespace {
 
 std::atomic<uint64_t> gLibraryAllocations{0};
 
+// The library's small blocks (broadphase proxies and tree nodes, taken and given back whenever a
+// body leaves and rejoins the world, as a chibi's bones do when it turns ragdoll) are kept on free
+// lists by size once given back, so play reuses them instead of going to the heap. Each block
+// carries its size class in a header of one alignment unit. Main thread only, like every body.
+constexpr size_t kHeader = 16;
+constexpr size_t kGranule = 16;
+constexpr size_t kSmallest = kGranule, kLargest = 4096;
+constexpr size_t kClasses = kLargest / kGranule;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+FreeBlock* gFree[kClasses] = {};
+
+size_t ClassOf(size_t size) { return (std::max(size, kSmallest) + kGranule - 1) / kGranule - 1; }
+
 void* CountingAlloc(size_t size) {
+  const bool small = size <= kLargest;
+  const size_t cls = small ? ClassOf(size) : kClasses;
+  if (small && gFree[cls]) {
+    FreeBlock* b = gFree[cls];
+    gFree[cls] = b->next;
+    return b;
+  }
   gLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
+  const size_t bytes = small ? (cls + 1) * kGranule : size;
+  auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + bytes));
+  if (!raw) return nullptr;
+  *reinterpret_cast<size_t*>(raw) = cls;
+  return raw + kHeader;
 }
-void CountingFree(void* block) { std::free(block); }
+
+void CountingFree(void* block) {
+  if (!block) return;
+  auto* raw = static_cast<unsigned char*>(block) - kHeader;
+  const size_t cls = *reinterpret_cast<size_t*>(raw);
+  if (cls < kClasses) {
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = gFree[cls];
+    gFree[cls] = b;
+    return;
+  }
+  std::free(raw);
+}
 
 }  // namespace
 
 void InstallAllocationCounter() {
-  // Blocks taken before this still come from malloc, so freeing them here stays right.
   static const bool installed = [] {
     btAlignedAllocSetCustom(CountingAlloc, CountingFree);
     return true;
   }();
   (void)installed;
 }
+
+namespace {
+// At start-up, before anything can take a block from the library, so every block it gives back
+// went through CountingAlloc and carries its header.
+[[maybe_unused]] const bool gInstalledAtStart = (InstallAllocationCounter(), true);
+}  // namespace
 
 uint64_t LibraryAllocations() { return gLibraryAllocations.load(std::memory_order_relaxed); }
 
@@ -59,23 +104,8 @@ ColliderState* ColliderOf(const ObjectTag& tag, int childIndex) {
   return childIndex >= 0 && i < solids.size() ? solids[i] : nullptr;
 }
 
-WorldPose PoseOf(const Transform& t) {
-  constexpr int kMaxDepth = 64;
-  const Transform* chain[kMaxDepth];
-  int n = 0;
-  for (const Transform* p = &t; p; p = p->parent()) {
-    if (n == kMaxDepth) return {t.position(), t.rotation(), t.lossyScale()};
-    chain[n++] = p;
-  }
-  WorldPose w;
-  for (int i = n - 1; i >= 0; --i) {
-    const Transform* c = chain[i];
-    w.position = w.position + w.rotation * Vec3::Scale(w.scale, c->localPosition());
-    w.rotation = w.rotation * c->localRotation();
-    w.scale = Vec3::Scale(w.scale, c->localScale());
-  }
-  return w;
-}
+// The transform's own cached world pose.
+WorldPose PoseOf(const Transform& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
 
 void SetWorldPose(Transform& t, Vec3 position, Quat rotation) {
   Transform* parent = t.parent();
@@ -132,8 +162,17 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float dt) {
-  Impl& m = *impl_;
   if (dt <= 0) return;
+  if (!times_) return Step(dt);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Step(dt);
+  times_->whole += std::chrono::duration<double>(Clock::now() - start).count();
+  ++times_->steps;
+}
+
+void PhysicsWorld::Step(float dt) {
+  Impl& m = *impl_;
   if (dt != m.stepDelta) {
     m.stepDelta = dt;
     for (auto& b : m.bodies) m.ApplySettings(*b);
@@ -142,8 +181,15 @@ void PhysicsWorld::FixedStep(float dt) {
   m.ApplyTargets();
   m.MoveTriggers();
   for (auto& b : m.bodies) b->activeBeforeStep = b->body->isActive();
+  m.boundsStale = false;  // the step brings every bounding box up to date
   // One step of exactly dt: no substeps, no interpolation, the same result for the same input.
-  m.world.stepSimulation(dt, 0);
+  if (times_) {
+    const auto start = std::chrono::steady_clock::now();
+    m.world.stepSimulation(dt, 0);
+    times_->library += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } else {
+    m.world.stepSimulation(dt, 0);
+  }
   ++steps_;
   m.WriteBack();
   m.CollectOverlaps();
@@ -193,6 +239,10 @@ void PhysicsWorld::SetSolverIterations(int iterations) {
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync();
   impl_->MoveTriggers();
+  if (impl_->boundsStale) {
+    impl_->boundsStale = false;
+    impl_->world.updateAabbs();
+  }
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
@@ -207,6 +257,12 @@ size_t PhysicsWorld::jointCount() const {
   size_t n = 0;
   for (const auto& j : impl_->joints) n += j->constraint ? 1 : 0;
   return n;
+}
+
+size_t PhysicsWorld::contactCount() const { return static_cast<size_t>(impl_->dispatcher.getNumManifolds()); }
+
+size_t PhysicsWorld::pairCount() const {
+  return static_cast<size_t>(impl_->world.getPairCache()->getNumOverlappingPairs());
 }
 
 uint64_t PhysicsWorld::LibraryAllocationCount() { return LibraryAllocations(); }

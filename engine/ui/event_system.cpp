@@ -17,7 +17,7 @@ namespace {
 template <class I>
 bool HasHandler(const GameObject& g) {
   for (const auto& c : g.components())
-    if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return true;
+    if (c->isActiveAndEnabled() && As<I>(*c)) return true;
   return false;
 }
 
@@ -35,14 +35,14 @@ bool Execute(GameObject* target, F&& call) {
   if (!target || !target->activeInHierarchy()) return false;
   std::vector<Ref<Component>> handlers;
   for (const auto& c : target->components())
-    if (dynamic_cast<I*>(c.get())) handlers.emplace_back(c.get());
+    if (As<I>(*c)) handlers.emplace_back(c.get());
   bool ran = false;
   for (const Ref<Component>& ref : handlers) {
     Component* c = ref.Get();
     if (!c || !c->isActiveAndEnabled()) continue;
     ran = true;
     try {
-      call(*dynamic_cast<I*>(c));
+      call(*As<I>(*c));
     } catch (const std::exception& e) {
       LogError("A pointer handler of " + c->name() + " failed: " + e.what());
     } catch (...) {

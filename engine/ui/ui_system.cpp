@@ -36,17 +36,25 @@ const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() {
     }
     ordered_.push_back(c);
   }
-  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Canvas* a, const Canvas* b) {
+  // A handful of canvases: an insertion sort, stable and without the buffer a library sort takes.
+  auto before = [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->serial() < b->serial();
-  });
+  };
+  for (size_t i = 1; i < ordered_.size(); ++i) {
+    Canvas* c = ordered_[i];
+    size_t j = i;
+    for (; j > 0 && before(c, ordered_[j - 1]); --j) ordered_[j] = ordered_[j - 1];
+    ordered_[j] = c;
+  }
   return ordered_;
 }
 
 UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
   UiInherited inherited;
   if (canvas.isRootCanvas()) return inherited;
-  std::vector<CanvasGroup*> groups;
+  std::vector<CanvasGroup*>& groups = groupsAbove_;
+  groups.clear();
   for (Transform* t = canvas.transform().parent(); t; t = t->parent())
     for (CanvasGroup* g : NodeOf(t->gameObject()).groups)
       if (g->enabled()) groups.push_back(g);
@@ -87,11 +95,11 @@ const UiNode& UiSystem::NodeOf(const GameObject& object) {
   for (const auto& c : components) {
     Component* comp = c.get();
     node.components.push_back(comp->Id());
-    if (auto* r = dynamic_cast<RectTransform*>(comp)) node.rect = node.rect ? node.rect : r;
-    else if (auto* g = dynamic_cast<Graphic*>(comp)) node.graphics.push_back(g);
-    else if (auto* cv = dynamic_cast<Canvas*>(comp)) node.canvas = node.canvas ? node.canvas : cv;
-    else if (auto* gr = dynamic_cast<CanvasGroup*>(comp)) node.groups.push_back(gr);
-    else if (auto* m = dynamic_cast<RectMask2D*>(comp)) node.mask = node.mask ? node.mask : m;
+    if (auto* r = As<RectTransform>(*comp)) node.rect = node.rect ? node.rect : r;
+    else if (auto* g = As<Graphic>(*comp)) node.graphics.push_back(g);
+    else if (auto* cv = As<Canvas>(*comp)) node.canvas = node.canvas ? node.canvas : cv;
+    else if (auto* gr = As<CanvasGroup>(*comp)) node.groups.push_back(gr);
+    else if (auto* m = As<RectMask2D>(*comp)) node.mask = node.mask ? node.mask : m;
   }
   return node;
 }

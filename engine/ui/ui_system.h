@@ -114,6 +114,7 @@ class UiSystem : public System {
   World& world_;
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
+  std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
   std::unordered_map<const GameObject*, UiNode> nodes_;
