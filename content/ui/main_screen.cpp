@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/field/field_layers.h"
+#include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
 #include "content/ui/tutorial_overlay.h"
 #include "content/ui/ui_kit.h"
@@ -260,10 +261,12 @@ void BuildMainScreen(engine::World& w) {
   BuildTopBar(safe.transform(), manager, status);
   BuildSpeedBar(w, safe.transform());
   ui::TrapPanel traps = ui::BuildTrapPanel(w, safe.transform(), Bands::kTrapPanel);
+  modules::BuildModuleHud(w, safe.transform());
   BuildPlayButton(safe.transform());
   BuildEndPanels(canvasObject.transform());
   ui::BuildTutorialOverlay(canvasRect,
                            traps.pikeButton ? &traps.pikeButton->transform() : nullptr);
+  modules::BuildModulePanels(w, canvasObject.transform());
 
   RectTransform& top = ui::Place("Confetti Anchor", safe.transform(), {0.5f, 1}, {0, 0}, {10, 10});
   manager.confetti = &BuildConfetti(w, top);
