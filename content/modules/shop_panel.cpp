@@ -195,7 +195,7 @@ engine::GameObject& Layout(engine::Transform& root, const ShopLayout& l, ShopDat
   RectTransform& close = ui::Place("Exit Button", column.transform(), {1, 1}, {0, -l.topGap - 10}, {130, 130});
   ui::ButtonBox(close, Palette::Red(), "\xE2\x9C\x95", 70);
   close.gameObject().AddComponent<ShopExitButton>();
-  LocalLabel(ui::Place("Title", column.transform(), {0.5f, 1}, {90, -l.topGap - kTopHeight - 20}, {560, 120}),
+  LocalLabel(ui::Place("Title", column.transform(), {0.5f, 1}, {0, -l.topGap - kTopHeight - 20}, {560, 120}),
              TextName::SHOP, l.titleSize, Color::White());
 
   const float tabsTop = l.topGap + kTopHeight + l.tabsGap + 120;

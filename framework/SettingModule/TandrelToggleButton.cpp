@@ -39,6 +39,8 @@ void TandrelToggleButton::OnToggleButtonClick() {
                     },
                     data.handlePositionX, kHandleSlideDuration)
       .SetEase(engine::Ease::Linear)
+      // The panel freezes game time while it is open; the switch must still slide.
+      .SetUpdate(engine::UpdateMode::Unscaled)
       .SetId(id)
       .SetLink(rect);
 }

@@ -17,7 +17,9 @@
 using Tandrel::ActionManager;
 
 void ShopManager::Awake() {
-  Tandrel::TandrelManagers* registry = Tandrel::TandrelManagers::Instance();
+  // The registry only when something is not handed in: asking for it creates it.
+  const bool needsRegistry = !systemControlManager || (shopDataManager && !shopDataManager->dataManager);
+  Tandrel::TandrelManagers* registry = needsRegistry ? Tandrel::TandrelManagers::Instance() : nullptr;
   if (shopDataManager) {
     if (!shopDataManager->dataManager && registry) shopDataManager->dataManager = registry->DataManager();
     shopDataManager->Init();
