@@ -28,10 +28,12 @@ TEST_P(WindowCloseTest, GameQuitsWithStatusZeroAndKeepsItsProgress) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string game = app_test::GamePath();
-  // The built-in player presses Play and buys the tutorial's trap, then the window goes.
-  const std::string script = "\"$0\" --bot --seed 1 --seconds 30 --data-dir \"$1\" & pid=$!; "
+  // The built-in player presses Play and buys the tutorial's trap (the save file appears), then the
+  // window goes.
+  const std::string script = "\"$0\" --bot --seed 1 --seconds 60 --data-dir \"$1\" & pid=$!; "
                              "for i in $(seq 100); do xdotool search --name Trapfall >/dev/null && break; sleep 0.1; done; "
-                             "sleep 3; xdotool search --name Trapfall " + how + "; wait $pid; echo $? > \"$1/status\"";
+                             "for i in $(seq 200); do [ -f \"$1/GameData.json\" ] && break; sleep 0.1; done; sleep 0.5; "
+                             "xdotool search --name Trapfall " + how + "; wait $pid; echo $? > \"$1/status\"";
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   ASSERT_EQ(app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1200x2000x24", "/bin/sh", "-c", script, game,
                                   (dir / "data").string()}),
