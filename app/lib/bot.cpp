@@ -164,6 +164,12 @@ void Bot::Look(engine::World& w) {
   playButtons_.Refresh(w);
   managers_.Refresh(w);
   tutorials_.Refresh(w);
+  // Room for every cell in the lists it ranks and picks from, so acting takes no heap block.
+  size_t cells = 0;
+  cells_.ForEachActive([&](CellController*) { ++cells; });
+  ranked_.reserve(cells);
+  scores_.reserve(cells);
+  occupied_.reserve(cells);
   // Every cell has its entry from the start, so warming one later adds nothing to the map.
   cells_.ForEachActive([&](CellController* cell) { heat_.try_emplace(cell->GridId(), 0); });
 }
@@ -199,8 +205,21 @@ const std::vector<CellController*>& Bot::RankedCells() {
     const float heat = it == heat_.end() ? 0.0f : static_cast<float>(it->second);
     return heat / 20.0f - std::abs(c.x - expected);
   };
-  std::stable_sort(cells.begin(), cells.end(),
-                   [&](CellController* a, CellController* b) { return score(a) > score(b); });
+  // Best first, ties in scene order: an insertion sort over scores worked out once, which keeps
+  // the order a stable sort would give without the buffer it takes.
+  scores_.clear();
+  for (CellController* cell : cells) scores_.push_back(score(cell));
+  for (size_t i = 1; i < cells.size(); ++i) {
+    CellController* cell = cells[i];
+    const float s = scores_[i];
+    size_t j = i;
+    for (; j > 0 && s > scores_[j - 1]; --j) {
+      cells[j] = cells[j - 1];
+      scores_[j] = scores_[j - 1];
+    }
+    cells[j] = cell;
+    scores_[j] = s;
+  }
   return cells;
 }
 

@@ -143,6 +143,7 @@ class Bot {
   Watched<Tandrel::GameManager> managers_;
   Watched<TutorialManager> tutorials_;
   std::vector<CellController*> ranked_;
+  std::vector<float> scores_;
   std::vector<CellController*> occupied_;
   std::vector<engine::Vec2> cellPoints_;
 };

@@ -129,6 +129,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyState>> bodies;
   std::vector<BodyState*> writeOrder;  // parents before children
   std::vector<std::unique_ptr<ColliderState>> colliders;
+  // Shells of colliders that left, reused so a chibi's colliders coming and going take no heap block.
+  std::vector<std::unique_ptr<ColliderState>> spareColliders;
+  std::vector<Collider*> below;  // scratch: colliders below a new body
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;
   std::vector<BodyState*> dirtyBodies;

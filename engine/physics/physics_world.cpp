@@ -302,8 +302,10 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   rb.physics_ = this;
   m.TakeOut(b);
   // Colliders below may belong to it now.
-  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
+  rb.gameObject().CollectInChildren(m.below, true);
+  for (Collider* c : m.below)
     if (c->state_) m.MarkDirty(*c->state_, false);
+  m.below.clear();
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -339,7 +341,13 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
 void PhysicsWorld::Add(Collider& collider) {
   Impl& m = *impl_;
   if (collider.state_) return;
-  auto owned = std::make_unique<ColliderState>();
+  std::unique_ptr<ColliderState> owned;
+  if (!m.spareColliders.empty()) {
+    owned = std::move(m.spareColliders.back());
+    m.spareColliders.pop_back();
+  } else {
+    owned = std::make_unique<ColliderState>();
+  }
   ColliderState& c = *owned;
   c.collider = &collider;
   c.instanceId = collider.InstanceId();
@@ -359,6 +367,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   m.DropPairs(c->instanceId);
   if (c->dirty) EraseValue(m.dirtyColliders, c);
   size_t index = c->index;
+  std::unique_ptr<ColliderState> gone = std::move(m.colliders[index]);
   if (index + 1 != m.colliders.size()) {
     m.colliders[index] = std::move(m.colliders.back());
     m.colliders[index]->index = index;
@@ -366,6 +375,9 @@ void PhysicsWorld::Remove(Collider& collider) {
   m.colliders.pop_back();
   collider.state_ = nullptr;
   collider.physics_ = nullptr;
+  // Its library objects go now; the shell waits for the next collider.
+  *gone = ColliderState{};
+  m.spareColliders.push_back(std::move(gone));
 }
 
 void PhysicsWorld::MassChanged(Rigidbody& rb) {

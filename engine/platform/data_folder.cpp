@@ -91,6 +91,7 @@ std::optional<std::filesystem::path> DataFolder::PathOf(std::string_view relName
 }
 
 bool DataFolder::WriteFileAtomic(std::string_view relName, std::string_view bytes) {
+    ++writes_;
     std::optional<std::filesystem::path> target = PathOf(relName);
     if (!target) return false;
     auto fail = [&](const std::string& what, int error) {

@@ -24,6 +24,8 @@ public:
     // a reader finds the old or the new content, never a mix. Missing sub-folders are created.
     // On failure the old file is left as it was and false is returned with a log line.
     bool WriteFileAtomic(std::string_view relName, std::string_view bytes);
+    // Whole-file writes asked for so far (including failed ones).
+    size_t writeCount() const { return writes_; }
     // None when the file is missing (silently) or cannot be read (logged).
     std::optional<std::string> ReadFile(std::string_view relName) const;
     // True for an existing regular file.
@@ -38,6 +40,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    size_t writes_ = 0;
 };
 
 }  // namespace engine

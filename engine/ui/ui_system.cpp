@@ -68,19 +68,16 @@ UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
 }
 
 void UiSystem::RefreshLayout() {
-  ++pass_;
   targets_.clear();
   for (Canvas* c : CanvasesInDrawOrder())
     Walk(*c, [&](const UiGraphicVisit& v) {
       if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
       targets_.push_back({&v.graphic, ScreenCorners(v.toWorld, v.localRect), v.inherited.clipped, v.inherited.clip});
     });
-  if (pass_ % 600 == 0) Prune();
 }
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {
   UiNode& node = nodes_[&object];
-  node.lastSeen = pass_;
   const auto& components = object.components();
   bool same = node.components.size() == components.size();
   for (size_t i = 0; same && i < components.size(); ++i) same = node.components[i] == components[i]->Id();
@@ -102,11 +99,6 @@ const UiNode& UiSystem::NodeOf(const GameObject& object) {
     else if (auto* m = As<RectMask2D>(*comp)) node.mask = node.mask ? node.mask : m;
   }
   return node;
-}
-
-void UiSystem::Prune() {
-  // Objects not met for a while (destroyed, or off screen) are read afresh when met again.
-  std::erase_if(nodes_, [&](const auto& entry) { return entry.second.lastSeen + 600 < pass_; });
 }
 
 const UiDrawList& UiSystem::drawList() {
