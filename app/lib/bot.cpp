@@ -20,6 +20,8 @@
 #include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
+#include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "modules/Shop/ShopManager.h"
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
 #include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Grid/CellController.h"
@@ -396,6 +398,8 @@ void Bot::Tick(engine::World& w) {
     sceneLoads_ = w.sceneLoadCount();
     heat_.clear();
     lastTurnFrame_ = lastRepositionFrame_ = w.time().frameCount;
+    playStartFrame_ = -1;
+    settingsStep_ = shopStep_ = 0;
     Wait(w, kSettleFrames);
     return;
   }
@@ -407,6 +411,7 @@ void Bot::Tick(engine::World& w) {
   auto* gm = w.FindObjectOfType<Tandrel::GameManager>(true);
   if (!gm || !gm->ExecuteGame()) return;
   if (FollowTutorial(w)) return;
+  if (VisitModules(w)) return;
   auto* tutorial = w.FindObjectOfType<TutorialManager>();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
   if (Buy(w, spikeWanted)) return;
@@ -414,6 +419,117 @@ void Bot::Tick(engine::World& w) {
   if (Reposition(w)) return;
   if (TurnOne(w)) return;
   TapField(w);
+}
+
+// ---- module visits ----
+
+namespace {
+
+// Seconds of play in each level before the bot looks at the settings, and at the shop.
+constexpr int kSettingsVisitFrames = 60 * 12;
+constexpr int kShopVisitFrames = 60 * 22;
+// Frames the bot gives a rewarded ad before it leaves the shop.
+constexpr int kAdFrames = 60 * 8;
+constexpr int kPanelFrames = 30;
+
+engine::RectTransform* Named(engine::Transform& root, std::string_view name) {
+  for (engine::Transform* child : root.children()) {
+    if (!child->gameObject().activeInHierarchy()) continue;
+    if (child->gameObject().name() == name) return child->gameObject().GetComponent<engine::RectTransform>();
+    if (engine::RectTransform* found = Named(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+engine::RectTransform* NamedInScene(engine::World& w, std::string_view name) {
+  engine::GameObject* canvas = w.Find("Canvas");
+  return canvas ? Named(canvas->transform(), name) : nullptr;
+}
+
+}  // namespace
+
+bool Bot::VisitModules(engine::World& w) {
+  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  if (tutorial && tutorial->phase() != TutorialManager::Phase::Done && tutorial->phase() != TutorialManager::Phase::Waiting)
+    return false;
+  if (playStartFrame_ < 0) playStartFrame_ = w.time().frameCount;
+  const int64_t played = w.time().frameCount - playStartFrame_;
+  if (settingsStep_ >= 0 && (settingsStep_ > 0 || played >= kSettingsVisitFrames)) return VisitSettings(w);
+  if (shopStep_ >= 0 && (shopStep_ > 0 || played >= kShopVisitFrames)) return VisitShop(w);
+  return false;
+}
+
+bool Bot::VisitSettings(engine::World& w) {
+  auto* panel = w.FindObjectOfType<Tandrel::TandrelSettingsPanel>();
+  engine::RectTransform* target = nullptr;
+  const char* what = "";
+  switch (settingsStep_) {
+    case 0:
+      target = NamedInScene(w, "Settings Button");
+      what = "settings";
+      break;
+    case 1:
+    case 2:
+      target = panel && panel->IsOpen() && panel->panelTR ? Named(panel->panelTR->transform(), "Row sound") : nullptr;
+      if (target) target = Named(target->transform(), "Switch");
+      what = "sound switch";
+      break;
+    default:
+      // Until the panel is closed.
+      if (settingsStep_ > 8) break;
+      target = panel && panel->IsOpen() && panel->panelTR ? Named(panel->panelTR->transform(), "Close Button") : nullptr;
+      what = "settings close";
+      break;
+  }
+  if (!target) {
+    // Not there (no panel, or it is closed): the visit is over for this level.
+    settingsStep_ = -1;
+    return false;
+  }
+  Tap(w, engine::ScreenCenter(*target), what);
+  readyFrame_ += kPanelFrames;
+  ++settingsStep_;
+  return true;
+}
+
+bool Bot::VisitShop(engine::World& w) {
+  ShopManager* shop = ShopManager::Instance();
+  engine::GameObject* layout = shop ? shop->activePanel.Get() : nullptr;
+  engine::RectTransform* target = nullptr;
+  const char* what = "";
+  switch (shopStep_) {
+    case 0:
+      target = NamedInScene(w, "Shop Button");
+      what = "shop";
+      break;
+    case 1:
+      if (!shop || !shop->IsOpen() || !layout) break;
+      if (engine::RectTransform* money = Named(layout->transform(), "Money Content")) target = Named(money->transform(), "Watch Button");
+      what = "free money";
+      shopWatchFrame_ = w.time().frameCount;
+      break;
+    case 2:
+      // The rewarded ad plays over the shop; the exit waits for it.
+      if (w.time().frameCount - shopWatchFrame_ < kAdFrames) {
+        Wait(w, 30);
+        return true;
+      }
+      [[fallthrough]];
+    default:
+      // Until the shop is closed: an exit pressed while something covered it is pressed again.
+      if (shopStep_ > 12) break;
+      target = shop && shop->IsOpen() && layout ? Named(layout->transform(), "Exit Button") : nullptr;
+      what = "shop exit";
+      break;
+  }
+  if (!target) {
+    shopStep_ = -1;
+    return false;
+  }
+  Tap(w, engine::ScreenCenter(*target), what);
+  readyFrame_ += kPanelFrames;
+  ++shopStep_;
+  return true;
 }
 
 }  // namespace app
