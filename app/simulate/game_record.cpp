@@ -41,6 +41,7 @@ class TraceReader {
       start_ = t;
       balance_ = Field<int>(line, "money", balance_);
       r_.moneyStart = balance_;
+      r_.playedLevel = Field<int>(line, "level", 0);
     } else if (event == "wave_start") {
       EndWave(t);
       waveOpen_ = true;

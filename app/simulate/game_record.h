@@ -36,8 +36,9 @@ struct GameRecord {
   Outcome outcome = Outcome::Crashed;
   // why it failed, in words ("exit status 1", "killed by signal 9", ...); empty for a won game
   std::string detail;
-  // the trace reached the press on play
+  // the trace reached the press on play, and the level it says was played
   bool started = false;
+  int playedLevel = 0;
   // game seconds from the press on play to the win, or to the last event seen
   double seconds = 0;
   int moneyStart = 0;

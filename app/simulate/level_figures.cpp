@@ -20,7 +20,8 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 double Mean(double total, int count) { return count > 0 ? total / count : 0; }
 
-bool Played(const GameRecord& g) { return g.started && g.outcome != Outcome::Interrupted; }
+// Games that ran to an end, won or out of time; a crashed or stopped game's figures are partial.
+bool Played(const GameRecord& g) { return g.started && (g.outcome == Outcome::Won || g.outcome == Outcome::NotWon); }
 
 LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
   LevelFigures f;
@@ -94,6 +95,15 @@ std::string Fixed(double v, int digits) {
   return text;
 }
 
+// "110 s" or "110-120 s": what the neighbours show.
+std::string Around(double low, double high, double scale, const char* unit) {
+  std::string text = Fixed(low * scale, 0);
+  if (Fixed(high * scale, 0) != text) text += "-" + Fixed(high * scale, 0);
+  return text + unit;
+}
+
+// A level is flagged when a figure lies outside what its neighbours show, widened by the jump allowed:
+// the neighbours of a jump stay quiet because the jump itself widens their range.
 void FlagJumps(std::vector<LevelFigures>& levels) {
   for (size_t i = 0; i < levels.size(); ++i) {
     LevelFigures& f = levels[i];
@@ -101,26 +111,25 @@ void FlagJumps(std::vector<LevelFigures>& levels) {
     if (i > 0 && levels[i - 1].level == f.level - 1) near.push_back(&levels[i - 1]);
     if (i + 1 < levels.size() && levels[i + 1].level == f.level + 1) near.push_back(&levels[i + 1]);
     if (near.empty()) continue;
-    double share = 0, time = 0;
-    int timed = 0;
+    double shareLow = 1, shareHigh = 0, timeLow = 0, timeHigh = 0;
+    bool timed = false;
     for (const LevelFigures* n : near) {
-      share += n->winShare;
-      if (n->timeToWin.count > 0) {
-        time += n->timeToWin.median;
-        ++timed;
-      }
+      shareLow = std::min(shareLow, n->winShare);
+      shareHigh = std::max(shareHigh, n->winShare);
+      if (n->timeToWin.count == 0) continue;
+      timeLow = timed ? std::min(timeLow, n->timeToWin.median) : n->timeToWin.median;
+      timeHigh = timed ? std::max(timeHigh, n->timeToWin.median) : n->timeToWin.median;
+      timed = true;
     }
-    share /= static_cast<double>(near.size());
-    f.shareJumps = std::abs(f.winShare - share) >= kShareJump;
+    f.shareJumps = f.winShare < shareLow - kShareJump || f.winShare > shareHigh + kShareJump;
     if (f.shareJumps)
-      f.flags.push_back("win share " + Fixed(f.winShare * 100, 0) + "% against " + Fixed(share * 100, 0) +
-                        "% around it");
-    if (timed > 0 && f.timeToWin.count > 0 && time > 0) {
-      const double ratio = f.timeToWin.median / (time / timed);
-      f.timeJumps = ratio >= kTimeJump || ratio <= 1 / kTimeJump;
-      if (f.timeJumps)
-        f.flags.push_back("time to win " + Fixed(ratio, 1) + "x its neighbours'");
-    }
+      f.flags.push_back("win share " + Fixed(f.winShare * 100, 0) + "% against " + Around(shareLow, shareHigh, 100, "%") +
+                        " around it");
+    const double time = f.timeToWin.median;
+    f.timeJumps = timed && f.timeToWin.count > 0 && (time > timeHigh * kTimeJump || time * kTimeJump < timeLow);
+    if (f.timeJumps)
+      f.flags.push_back("time to win " + Fixed(time, 0) + " s against " + Around(timeLow, timeHigh, 1, " s") +
+                        " around it");
   }
 }
 

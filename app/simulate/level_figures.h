@@ -39,7 +39,7 @@ struct LevelFigures {
   Spread moneyEnd;
   std::vector<MoneyPoint> money;
   std::map<std::string, KindFigures> kinds;
-  // means per played game
+  // means per game that ran to an end (won, or out of time)
   double chibis = 0;
   double landedAlive = 0;
   double ads = 0;
@@ -56,15 +56,17 @@ struct LevelFigures {
   int failures() const { return notWon + crashed + hung; }
 };
 
-// A level's time to win this many times its neighbours' (or less than its inverse) is flagged.
+// A level whose median time to win is more than this many times its slower neighbour's, or less
+// than its faster neighbour's divided by it, is flagged.
 constexpr double kTimeJump = 1.5;
-// A win share this far from its neighbours' is flagged.
+// A win share more than this below or above every neighbour's is flagged.
 constexpr double kShareJump = 0.25;
 
 // Figures per level, levels ascending, with the jumps against neighbouring levels flagged.
 std::vector<LevelFigures> Aggregate(const std::vector<GameRecord>& games);
 
-// "level 3: 15/16 won, time to win 142 s (128-160), money at end 311 - time to win 1.8x its neighbours"
+// "level 3: 15/16 won, time to win 142 s (128-160), money at end 311 - CHECK: time to win 142 s against
+// 70-80 s around it"
 std::string Verdict(const LevelFigures& level);
 
 nlohmann::ordered_json ToJson(const Spread& spread);

@@ -288,9 +288,9 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
     for (const std::string& flag : f.flags) flags += (flags.empty() ? "" : "; ") + Escape(flag);
     h += (flags.empty() ? "in line" : "<b>" + flags + "</b>") + "</td></tr>\n";
   }
-  h += "</table>\n<p class=\"note\">A level is flagged when its win share differs by " + Pct(kShareJump) +
-       " or more from its neighbours' mean, or its median time to win is " + F(kTimeJump, 1) +
-       " times theirs or more (or that much less).</p>\n";
+  h += "</table>\n<p class=\"note\">A level is flagged when its win share lies more than " + Pct(kShareJump) +
+       " below or above every neighbour's, or its median time to win is more than " + F(kTimeJump, 1) +
+       " times its slower neighbour's (or less than its faster neighbour's divided by " + F(kTimeJump, 1) + ").</p>\n";
 
   h += "<h2>Win share and time to win</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Share of games won</h3>" +
        WinShareChart(levels) + "</div><div class=\"chart\"><h3>Time to win (seconds of play)</h3>" +

@@ -153,6 +153,12 @@ GameRecord Evaluate(const Worker& w, uint32_t seed, std::optional<int> status, c
   }
   r.level = w.level;
   r.seed = seed;
+  if (r.started && r.playedLevel != 0 && r.playedLevel != w.level) {
+    // The start data did not take: this game's figures belong to another level.
+    r.outcome = Outcome::Crashed;
+    r.detail = "the game opened on level " + std::to_string(r.playedLevel);
+    return r;
+  }
   if (r.outcome == Outcome::Won) return r;
   const std::string why = LastLine(w.dir / "stderr.txt");
   if (!status) {
