@@ -63,6 +63,8 @@ struct Chain {
   size_t next = 0;
   // the data folder the last game of the chain left, for the next one to start from
   std::optional<fs::path> lastData;
+  // the game before did not end in a win, so this one does not start from a winner's data
+  std::optional<int> lastFailed;
   bool running = false;
 };
 
@@ -243,6 +245,10 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
   auto finish = [&](const Worker& w, std::optional<int> status) {
     Chain& chain = chains[w.chain];
     GameRecord r = Evaluate(w, chain.seed, status, options_);
+    if (chain.lastFailed && !info_.fresh)
+      r.detail += (r.detail.empty() ? "" : "; ") + std::string("after level ") + std::to_string(*chain.lastFailed) +
+                  " was not won";
+    chain.lastFailed = r.outcome == Outcome::Won ? std::nullopt : std::optional<int>(w.level);
     chain.running = false;
     chain.lastData = w.dir / "data";
     ++chain.next;

@@ -108,6 +108,7 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
                                    {4, "hung", "no result after 1 s; stopped"},
                                    {5, "not won", "not won in 1800 s of play"},
                                    {6, "crashed", "exit status 3: trapfall: the level template is missing"}};
+  // Level 2 of a seed that failed level 1 still plays, from the data level 1 left, and says so.
   const nlohmann::json& failures = summary["failures"];
   ASSERT_EQ(failures.size(), 2 * cases.size()) << failures.dump(1);
   for (int level : {1, 2})
@@ -118,7 +119,9 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
       });
       ASSERT_NE(it, failures.end());
       EXPECT_EQ((*it)["outcome"], c.outcome);
-      EXPECT_EQ((*it)["detail"].get<std::string>().rfind(c.detail, 0), 0u) << (*it)["detail"];
+      const std::string detail = (*it)["detail"];
+      EXPECT_EQ(detail.rfind(c.detail, 0), 0u) << detail;
+      EXPECT_EQ(detail.find("after level 1 was not won") != std::string::npos, level == 2) << detail;
       EXPECT_EQ((*it)["reproduce"].get<std::string>().rfind("trapfall simulate --levels " + std::to_string(level) + "-" +
                                                                 std::to_string(level) + " --seed-list " +
                                                                 std::to_string(c.seed),
