@@ -91,13 +91,18 @@ void ObstacleButton::Init() {
   initialised_ = true;
   if (engine::Button* b = button.Get()) b->onClick().AddListener(*this, [this] { OnButtonPressed(); });
   isRWActive = ScreenServices::RewardedActive();
-  SetVisual();
-  DecideText();
-  UpdateButtonStatus();
+  // Listening first: the refresh below goes through the hub and must reach this button too, or it
+  // would show the template's state until the money next changes.
   ActionManager::OnMoneyChanged.Add(this, &ObstacleButton::UpdateButtonStatus);
   ActionManager::UpdateButtonStatus.Add(this, &ObstacleButton::OnUpdateButtonStatus);
   ActionManager::OnObstacleButtonClick.Add(this, &ObstacleButton::OnObstacleButtonClick);
   ActionManager::OnTutorialButtonClicked.Add(this, &ObstacleButton::OnTutorialButtonPressed);
+  // A trap placed or sold changes whether a cell is free, whatever it does to the money.
+  ActionManager::OnObstacleSpawned.Add([this](ObstacleBase*) { UpdateButtonStatus(); }, this);
+  ActionManager::OnObstacleDeleted.Add(this, &ObstacleButton::UpdateButtonStatus);
+  SetVisual();
+  DecideText();
+  UpdateButtonStatus();
 }
 
 void ObstacleButton::SetVisual() {
@@ -154,14 +159,12 @@ void ObstacleButton::OnUpdateButtonStatus(::ObstacleType type, bool shouldActive
     Show(context, false);
     return;
   }
-  if (PrefManager::GetMoney() >= Price()) {
-    SetAdButton(false);
-    Show(maxText.Get(), false);
-    Show(price, true);
-    Show(context, true);
-  } else {
-    SetAdButton(true);
-  }
+  // A cell is free: the price shows (greyed, or replaced by the ad badge, when it is out of reach),
+  // never a MAX left over from a full field.
+  Show(maxText.Get(), false);
+  Show(price, true);
+  Show(context, true);
+  SetAdButton(PrefManager::GetMoney() < Price());
 }
 
 void ObstacleButton::SetAdButton(bool isActive) {
