@@ -19,6 +19,7 @@ class TutorialManager;
 class Waypoint;
 namespace Tandrel {
 class GameEndPanel;
+class InterstitialCoffeeBreak;
 class GameManager;
 class PlayButton;
 }  // namespace Tandrel
@@ -102,6 +103,10 @@ class Bot {
   void Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, const char* what);
   void Wait(engine::World& world, int frames);
 
+  // A full-screen ad or a coffee break is up: waits it out, closes it once it may, takes its offers.
+  bool LiveWithAds(engine::World& world);
+  // No trap is affordable: now and then pays one with a rewarded ad.
+  bool BuyWithAd(engine::World& world);
   bool PressEndPanel(engine::World& world);
   bool PressPlay(engine::World& world);
   bool FollowTutorial(engine::World& world);
@@ -109,6 +114,11 @@ class Bot {
   bool Reposition(engine::World& world);
   bool TurnOne(engine::World& world);
   bool TapField(engine::World& world);
+  // Now and then, as a person would: a look at the settings (a switch flipped and back) and at
+  // the shop (the free money through a rewarded ad).
+  bool VisitModules(engine::World& world);
+  bool VisitSettings(engine::World& world);
+  bool VisitShop(engine::World& world);
 
   // Refreshes what it keeps when the scene changed.
   void Look(engine::World& world);
@@ -126,6 +136,11 @@ class Bot {
   int64_t lastTurnFrame_ = 0;
   int64_t lastRepositionFrame_ = 0;
   int fieldTaps_ = 0;
+  int64_t lastAdTrapFrame_ = 0;
+  int64_t playStartFrame_ = -1;
+  int settingsStep_ = 0;
+  int shopStep_ = 0;
+  int64_t shopWatchFrame_ = 0;
   int taps_ = 0;
   int drags_ = 0;
   std::string lastAction_;
@@ -142,6 +157,7 @@ class Bot {
   Watched<Tandrel::PlayButton> playButtons_;
   Watched<Tandrel::GameManager> managers_;
   Watched<TutorialManager> tutorials_;
+  Watched<Tandrel::InterstitialCoffeeBreak> coffeeBreaks_;
   std::vector<CellController*> ranked_;
   std::vector<float> scores_;
   std::vector<CellController*> occupied_;
