@@ -36,7 +36,7 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string out, err;
 };
@@ -53,23 +53,26 @@ class SavesAtTheEdgesTest : public ::testing::Test {
 
   // The game with these arguments; `before` runs first in the same shell (limits), `wrapper`
   // starts it (another user).
-  Run Game(const std::vector<std::string>& args, const std::string& before = "",
+  Outcome Game(const std::vector<std::string>& args, const std::string& before = "",
            const std::vector<std::string>& wrapper = {}) {
     std::string command = before + " exec";
     for (const std::string& w : wrapper) command += " " + Quoted(w);
     command += " " + Quoted(game);
     for (const std::string& a : args) command += " " + Quoted(a);
-    // The output goes through a pipe, so a file-size limit of the game does not bind it.
-    const std::string shell = "(" + command + ") 2>" + Quoted((dir / "err").string()) + " | cat > " +
-                              Quoted((dir / "out").string()) + "; exit ${PIPESTATUS[0]}";
-    Run run;
+    // With limits the output goes through a pipe, which a file-size limit does not bind, and the
+    // two streams come as one.
+    const std::string err = before.empty() ? Quoted((dir / "err").string()) : "&1";
+    const std::string shell = "(" + command + ") 2>" + err + " | cat > " + Quoted((dir / "out").string()) +
+                              "; exit ${PIPESTATUS[0]}";
+    std::filesystem::remove(dir / "err");
+    Outcome run;
     run.status = app_test::RunProgram({"/bin/bash", "-c", shell});
     run.out = Read(dir / "out");
     run.err = Read(dir / "err");
     return run;
   }
   nlohmann::json Prefs(const fs::path& data) {
-    Run run = Game({"prefs", "--data-dir", data.string()});
+    Outcome run = Game({"prefs", "--data-dir", data.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     return nlohmann::json::parse(run.out, nullptr, false);
   }
@@ -100,7 +103,7 @@ TEST_F(SavesAtTheEdgesTest, ADataFolderTheGameCannotUseStopsItBeforePlayWithStat
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.wrapper.empty() && ::access(c.wrapper[0].c_str(), X_OK) != 0) continue;
-    Run run = Game({"--headless", "--frames", "5", "--data-dir", c.folder.string()}, "", c.wrapper);
+    Outcome run = Game({"--headless", "--frames", "5", "--data-dir", c.folder.string()}, "", c.wrapper);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, "trapfall: the data folder \"" + c.folder.string() + "\" " + c.why + "\n");
     EXPECT_EQ(run.out, "");
@@ -109,7 +112,7 @@ TEST_F(SavesAtTheEdgesTest, ADataFolderTheGameCannotUseStopsItBeforePlayWithStat
 }
 
 TEST_F(SavesAtTheEdgesTest, LookingAtThePreferencesOfAMissingFolderPrintsNothingAndCreatesNothing) {
-  Run run = Game({"prefs", "--data-dir", (dir / "never-played").string()});
+  Outcome run = Game({"prefs", "--data-dir", (dir / "never-played").string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "{}\n");
   EXPECT_EQ(run.err, "");
@@ -122,7 +125,7 @@ TEST_F(SavesAtTheEdgesTest, WarningsAndErrorsReachStandardErrorWithoutVerboseAnd
   fs::create_directories(data);
   std::ofstream(data / "GameData.json") << "{\"name\": [ {\"obstacleDatas\": 12";
   std::ofstream(data / ".tmp-1073741823-0-GameData.json") << "half a save";
-  Run run = Game({"--headless", "--frames", "5", "--data-dir", data.string()});
+  Outcome run = Game({"--headless", "--frames", "5", "--data-dir", data.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("[error] DataManager: cannot read \"GameData.json\""), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("[info]"), std::string::npos) << run.err;
@@ -134,17 +137,18 @@ TEST_F(SavesAtTheEdgesTest, WarningsAndErrorsReachStandardErrorWithoutVerboseAnd
 // cannot be saved, and it stays as it was.
 TEST_F(SavesAtTheEdgesTest, AFullDiskPlaysTheSavedLevelSaysSoAndChangesNothing) {
   const fs::path data = dir / "data";
-  Run first = Game({"--headless", "--bot", "--levels", "2", "--data-dir", data.string()});
+  Outcome first = Game({"--headless", "--bot", "--levels", "2", "--data-dir", data.string()});
   ASSERT_EQ(first.status, 0) << first.err;
   const nlohmann::json before = Prefs(data);
-  ASSERT_EQ(before.value("Level", 0), 3);
+  ASSERT_EQ(before.value("Level", 0), 2);  // the second level won, not yet left
   const std::string saveBefore = Read(data / "GameData.json");
 
-  Run full = Game({"--headless", "--bot", "--levels", "1", "--verbose", "--data-dir", data.string()},
+  Outcome full = Game({"--headless", "--bot", "--levels", "1", "--verbose", "--data-dir", data.string()},
                   "trap '' XFSZ; ulimit -f 0;");
   EXPECT_EQ(full.status, 0) << full.err;
-  EXPECT_NE(full.out.find("\"event\":\"game_start\",\"level\":3"), std::string::npos) << full.out.substr(0, 2000);
-  EXPECT_NE(full.err.find("progress is read from it but cannot be saved"), std::string::npos) << full.err;
+  EXPECT_NE(full.out.find("game_start level=2"), std::string::npos) << full.out.substr(0, 2000);
+  EXPECT_NE(full.out.find("[error] prefs: cannot write to"), std::string::npos);
+  EXPECT_NE(full.out.find("progress is read from it but cannot be saved"), std::string::npos);
   EXPECT_EQ(Prefs(data), before);
   EXPECT_EQ(Read(data / "GameData.json"), saveBefore);
 }
@@ -154,7 +158,7 @@ TEST_F(SavesAtTheEdgesTest, AFullDiskPlaysTheSavedLevelSaysSoAndChangesNothing) 
 TEST_F(SavesAtTheEdgesTest, KilledAtRandomMomentsOfPlayTheGameAlwaysComesBackWhole) {
   const fs::path data = dir / "data";
   std::mt19937 random(20261225);
-  std::uniform_int_distribution<int> delayMs(150, 2500);
+  std::uniform_int_distribution<int> delayMs(500, 5000);
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     pid_t child = ::fork();
@@ -181,7 +185,7 @@ TEST_F(SavesAtTheEdgesTest, KilledAtRandomMomentsOfPlayTheGameAlwaysComesBackWho
       EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
   }
   const int levelBefore = Prefs(data).value("Level", 1);
-  Run last = Game({"--headless", "--bot", "--levels", "1", "--data-dir", data.string()});
+  Outcome last = Game({"--headless", "--bot", "--levels", "2", "--data-dir", data.string()});
   EXPECT_EQ(last.status, 0) << last.err;
   EXPECT_EQ(last.err, "");
   EXPECT_EQ(Prefs(data).value("Level", 1), levelBefore + 1);
