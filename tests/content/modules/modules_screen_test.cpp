@@ -11,6 +11,8 @@
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -53,9 +55,18 @@ class ModulesScreenTest : public ::testing::Test {
     engine::InputSystem::Of(*world)->scripted().TapNow(engine::ScreenCenter(rect), 2);
     world->StepFrames(30);
   }
-  // Every text on screen is drawn from glyphs the font has.
+  // Every text on screen is drawn from glyphs the font has, at a readable size; every control
+  // takes a finger.
   void ExpectEveryGlyphDrawn(const std::string& where) {
+    const float scale = world->Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+    for (auto* button : world->FindObjectsOfType<engine::Button>()) {
+      const engine::Rect r = button->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_GE(std::min(r.w, r.h) / scale, 130 - 0.5f) << where << ": " << button->gameObject().name();
+    }
     for (engine::Text* text : world->FindObjectsOfType<engine::Text>()) {
+      if (!text->text().empty()) {
+        EXPECT_GE(text->resolvedFontSize(), 40 - 0.01f) << where << ": \"" << text->text() << "\"";
+      }
       const engine::Font& font = engine::Font::Get(text->fontStyle());
       const std::string& s = text->text();
       for (size_t i = 0; i < s.size();) {
