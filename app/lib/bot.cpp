@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/CoffeeBreak/CoffeeBreakPanelTutorial.h"
+#include "ads/CoffeeBreak/CoffeeBreakRWButton.h"
+#include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
+#include "content/ads/ad_overlay.h"
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -27,6 +31,7 @@
 #include "game/Scripts/Waypoint.h"
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
+#include "services/ads/ad_network.h"
 
 namespace app {
 namespace {
@@ -41,6 +46,9 @@ constexpr int kDragFrames = 20;
 constexpr int kRepositionFrames = 90;
 constexpr int kTurnFrames = 60 * 25;
 constexpr int kFieldTapFrames = 14;
+// Real seconds between two traps paid with an ad, and the share of chances taken.
+constexpr int kAdTrapFrames = 60 * 40;
+constexpr float kAdTrapChance = 0.35f;
 // How near a falling chibi must pass a cell to warm it.
 constexpr float kHeatRadius = 1.3f;
 
@@ -191,6 +199,66 @@ bool Bot::ScrollTowards(engine::World& w, ObstacleButton& button) {
 
 // ---- what it does ----
 
+bool Bot::LiveWithAds(engine::World& w) {
+  if (content::AdOverlay* overlay = content::AdOverlay::Instance(); overlay && overlay->IsShowing()) {
+    auto* network = services::AdNetwork::Find(w);
+    const services::ShownAd* ad = network ? network->shown() : nullptr;
+    engine::Button* close = overlay->closeButton.Get();
+    // A rewarded ad is watched to its reward; an interstitial to its end. Then the cross, where
+    // the ad does not close by itself.
+    const bool done = ad && (ad->format == services::AdFormat::Rewarded ? ad->rewardGranted : ad->elapsed >= ad->length);
+    if (done && close && !network->settings().autoClose)
+      if (engine::RectTransform* rect = RectOf(*close)) Tap(w, engine::ScreenCenter(*rect), "close ad");
+    return true;
+  }
+  auto* coffee = w.FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
+  if (!coffee || !coffee->IsBreakRunning()) return false;
+  if (auto* tutorial = coffee->GetComponent<Tandrel::CoffeeBreakPanelTutorial>()) {
+    const int shown = tutorial->ShownPanel();
+    if (shown >= 0) {
+      // The first panel's button, then on the second one of the two choices.
+      engine::GameObject* panel = tutorial->tutoPanels[static_cast<size_t>(shown)].Get();
+      std::vector<engine::Button*> buttons = panel->GetComponentsInChildren<engine::Button>();
+      if (!buttons.empty()) {
+        engine::Button* pick = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(rng_)];
+        if (engine::RectTransform* rect = RectOf(*pick)) Tap(w, engine::ScreenCenter(*rect), "coffee tutorial");
+      }
+      return true;
+    }
+  }
+  // The break's offer: a rewarded ad for a bigger gift, taken now and then.
+  if (Tandrel::CoffeeBreakRWButton* offer = coffee->coffeeBreakRWButton.Get(); offer && Active(&offer->gameObject())) {
+    engine::Button* button = offer->rwButton.Get();
+    if (button && button->interactable() && std::uniform_real_distribution<float>(0, 1)(rng_) < 0.02f)
+      if (engine::RectTransform* rect = RectOf(*button)) Tap(w, engine::ScreenCenter(*rect), "coffee offer");
+  }
+  return true;
+}
+
+bool Bot::BuyWithAd(engine::World& w) {
+  const int64_t frame = w.time().frameCount;
+  if (frame - lastAdTrapFrame_ < kAdTrapFrames) return false;
+  int free = 0;
+  for (CellController* cell : w.FindObjectsOfType<CellController>()) free += !cell->HasObstacle();
+  if (free == 0) return false;
+  const int money = Tandrel::PrefManager::GetMoney();
+  ObstacleButton* choice = nullptr;
+  for (ObstacleButton* b : w.FindObjectsOfType<ObstacleButton>()) {
+    if (!b->obstacleData || !b->isButtonClickable || !b->isRWActive || b->Price() <= money) continue;
+    engine::Transform* badge = b->adButtonGraphic.Get();
+    if (!badge || !badge->gameObject().activeInHierarchy()) continue;
+    if (b->button && !b->button->interactable()) continue;
+    if (!choice || b->Price() < choice->Price()) choice = b;
+  }
+  if (!choice) return false;
+  lastAdTrapFrame_ = frame;
+  if (std::uniform_real_distribution<float>(0, 1)(rng_) >= kAdTrapChance) return false;
+  Vec2 point;
+  if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
+  Tap(w, point, "trap ad");
+  return true;
+}
+
 bool Bot::PressEndPanel(engine::World& w) {
   auto* end = w.FindObjectOfType<Tandrel::GameEndPanel>();
   if (!end) return false;
@@ -337,6 +405,7 @@ void Bot::Tick(engine::World& w) {
   }
   Watch(w);
   if (Busy(w)) return;
+  if (LiveWithAds(w)) return;
   if (PressEndPanel(w)) return;
   if (PressPlay(w)) return;
   auto* gm = w.FindObjectOfType<Tandrel::GameManager>(true);
@@ -346,6 +415,7 @@ void Bot::Tick(engine::World& w) {
   auto* tutorial = w.FindObjectOfType<TutorialManager>();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
   if (Buy(w, spikeWanted)) return;
+  if (!spikeWanted && BuyWithAd(w)) return;
   if (Reposition(w)) return;
   if (TurnOne(w)) return;
   TapField(w);

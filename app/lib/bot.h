@@ -64,6 +64,10 @@ class Bot {
   void Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, const char* what);
   void Wait(engine::World& world, int frames);
 
+  // A full-screen ad or a coffee break is up: waits it out, closes it once it may, takes its offers.
+  bool LiveWithAds(engine::World& world);
+  // No trap is affordable: now and then pays one with a rewarded ad.
+  bool BuyWithAd(engine::World& world);
   bool PressEndPanel(engine::World& world);
   bool PressPlay(engine::World& world);
   bool FollowTutorial(engine::World& world);
@@ -91,6 +95,7 @@ class Bot {
   int64_t lastTurnFrame_ = 0;
   int64_t lastRepositionFrame_ = 0;
   int fieldTaps_ = 0;
+  int64_t lastAdTrapFrame_ = 0;
   int64_t playStartFrame_ = -1;
   int settingsStep_ = 0;
   int shopStep_ = 0;
