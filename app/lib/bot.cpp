@@ -427,7 +427,7 @@ namespace {
 
 // Seconds of play in each level before the bot looks at the settings, and at the shop.
 constexpr int kSettingsVisitFrames = 60 * 6;
-constexpr int kShopVisitFrames = 60 * 14;
+constexpr int kShopVisitFrames = 60 * 10;
 // Frames the bot gives a rewarded ad before it leaves the shop.
 constexpr int kAdFrames = 60 * 8;
 constexpr int kPanelFrames = 30;
