@@ -78,7 +78,7 @@ void GameDataController::ReadData() {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
   });
   if (blank) return;
-  engine::LogError("The saved trap layout \"" + fileName + "\" could not be read; a fresh one is started");
+  // The reader has said what was wrong and where the copy is: one line per damaged file.
   WriteData();
 }
 
