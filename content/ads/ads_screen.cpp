@@ -173,28 +173,28 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   dim.gameObject().SetActive(false);
 
   // A navy frame and an orange header tell the break apart from any panel it covers.
-  RectTransform& content = ui::Place("Content", root.transform(), {0.5f, 0.5f}, {0, 40}, {880, 980});
+  RectTransform& content = ui::Place("Content", root.transform(), {0.5f, 0.5f}, {0, 60}, {880, 720});
   ui::Fill(content, Palette::NavySolid(), true);
   ui::Fill(ui::Stretch("Card", content.transform(), 12), Palette::Cream());
   RectTransform& header = ui::Place("Header", content.transform(), {0.5f, 1}, {0, -12}, {856, 130});
   ui::Fill(header, Palette::Orange());
   ui::LabelIn(header.transform(), "Title", "\xE2\x98\x95 COFFEE BREAK", 68, Color::White());
-  RectTransform& coffee = ui::Place("Coffee Icon", content.transform(), {0.5f, 1}, {0, -170}, {300, 260});
-  ui::Label(coffee, "\xE2\x98\x95", 220, Color::FromHex("#8B5A2B"), false);
-  RectTransform& money = ui::Place("Money Icon", content.transform(), {0.5f, 1}, {0, -170}, {420, 260});
-  ui::Label(ui::Place("Coin", money.transform(), {0.5f, 1}, {0, 0}, {190, 190}), "\xE2\xAC\xA4", 170, Palette::Gold());
-  ui::LabelIn(*money.transform().GetChild(0), "Mark", "$", 84, Palette::NavySolid());
+  RectTransform& coffee = ui::Place("Coffee Icon", content.transform(), {0.5f, 1}, {0, -150}, {300, 240});
+  ui::Label(coffee, "\xE2\x98\x95", 200, Color::FromHex("#8B5A2B"), false);
+  RectTransform& money = ui::Place("Money Icon", content.transform(), {0.5f, 1}, {0, -150}, {420, 240});
+  ui::Label(ui::Place("Coin", money.transform(), {0.5f, 1}, {0, 0}, {170, 170}), "\xE2\xAC\xA4", 150, Palette::Gold());
+  ui::LabelIn(*money.transform().GetChild(0), "Mark", "$", 76, Palette::NavySolid());
   auto& moneyValue =
       ui::Label(ui::Place("Money Value", money.transform(), {0.5f, 0}, {0, 0}, {420, 70}), "$0", 60, Palette::Gold());
   money.gameObject().SetActive(false);
-  RectTransform& gift = ui::Place("Gift Text", content.transform(), {0.5f, 1}, {0, -450}, {820, 110});
+  RectTransform& gift = ui::Place("Gift Text", content.transform(), {0.5f, 1}, {0, -395}, {820, 110});
   auto& giftText = ui::Label(gift, "", 80, Color::FromHex("#E0A000"));
-  ui::Label(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -560}, {820, 70}), "A short ad, then your gift",
+  ui::Label(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -500}, {820, 70}), "A short ad, then your gift",
             44, Palette::SoftInk(), false);
-  RectTransform& barRect = ui::Place("Fill Bar", content.transform(), {0.5f, 1}, {0, -650}, {720, 56});
+  RectTransform& barRect = ui::Place("Fill Bar", content.transform(), {0.5f, 1}, {0, -600}, {720, 56});
   engine::Slider& bar = Bar(barRect, Palette::NavySolid(), Palette::Orange(), 8);
 
-  RectTransform& rw = ui::Place("RW Button", content.transform(), {0.5f, 0}, {0, 60}, {700, 150});
+  RectTransform& rw = ui::Place("RW Button", content.transform(), {0.5f, 0}, {0, -190}, {700, 150});
   engine::Button& rwButton = ui::ButtonBox(rw, Palette::Green(), "", 52);
   auto& rwInfo = ui::LabelIn(rw.transform(), "Info", "", 52, Color::White());
   auto& rwComponent = rw.gameObject().AddComponent<Tandrel::CoffeeBreakRWButton>();
@@ -204,18 +204,21 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   rw.gameObject().SetActive(false);
 
   // The walk-through: a tap on the first panel, then the choice on the second.
+  // The panels also cover the offer below the card, so the walk-through is answered on them.
   RectTransform& first = ui::Stretch("Tutorial Panel 1", content.transform());
+  first.SetOffsetMin({0, -230});
   ui::Fill(first, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 120}, {780, 400}),
+  ui::Label(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 150}, {780, 400}),
             "Coffee break!\nGames pause for a short ad.\nYou get a gift every time.", 52, Color::White());
   RectTransform& firstTap = ui::Place("Tap", first.transform(), {0.5f, 0}, {0, 60}, {600, 150});
   engine::Button& firstButton = TutorialButton(firstTap, Palette::Blue(), "TAP TO CONTINUE");
   first.gameObject().SetActive(false);
   RectTransform& second = ui::Stretch("Tutorial Panel 2", content.transform());
+  second.SetOffsetMin({0, -230});
   ui::Fill(second, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 200}, {780, 300}),
+  ui::Label(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 250}, {780, 300}),
             "Watch an ad instead\nto double your gift!", 52, Color::White());
-  RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 230}, {640, 150});
+  RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 240}, {640, 150});
   engine::Button& twiceButton = TutorialButton(twice, Palette::Green(), "\xE2\x96\xB6 DOUBLE IT");
   RectTransform& go = ui::Place("Continue", second.transform(), {0.5f, 0}, {0, 60}, {640, 150});
   engine::Button& goButton = TutorialButton(go, Palette::Blue(), "CONTINUE");
