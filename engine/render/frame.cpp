@@ -21,8 +21,7 @@ void CameraPass::AddMesh(PrimitiveType type, const Mat4& model, Color color, Col
   if (color.a <= 0.0f) return;
   MeshInstance inst{model, color, emission};
   if (color.a < 0.999f) {
-    Vec3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
-    transparent.push_back({type, Vec3::Dot(centre - eye, forward), inst});
+    transparent.push_back({type, DepthOf(model), inst});
   } else {
     opaque[static_cast<size_t>(type)].push_back(inst);
   }

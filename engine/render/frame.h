@@ -50,6 +50,10 @@ struct CameraPass {
   // A square of side `size` at `centre` turned towards the camera.
   void AddBillboard(Vec3 centre, float size, Color color);
   void AddTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c);
+  // How far along the view the centre of a placed shape lies.
+  float DepthOf(const Mat4& model) const {
+    return Vec3::Dot(Vec3{model.at(0, 3), model.at(1, 3), model.at(2, 3)} - eye, forward);
+  }
   // The direction from a point to the camera (constant for an orthographic camera).
   Vec3 ToCamera(Vec3 point) const;
   size_t MeshCount() const;

@@ -114,6 +114,8 @@ void main() {
 }
 )";
 
+bool IsClosed(PrimitiveType type) { return type != PrimitiveType::Plane && type != PrimitiveType::Quad; }
+
 struct Program {
   GLuint id = 0;
   GLint viewProjection = -1;
@@ -132,7 +134,6 @@ struct GlBackend::State {
   Program lit, effect, ui;
   GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1;
   std::array<PrimitiveBuffers, kPrimitiveCount> primitives{};
-  GLuint instances = 0;
   GLuint effectVao = 0, effectBuffer = 0;
   GLuint uiVao = 0, uiBuffer = 0;
   GLuint atlas = 0;
@@ -140,13 +141,18 @@ struct GlBackend::State {
   bool atlasLoaded = false;
   int lastWidth = 0, lastHeight = 0;  // of the device's screen in the drawable
   int originX = 0, originY = 0;       // its bottom-left corner there
-  std::vector<MeshInstance> run;  // one run of transparent meshes of a kind
+  bool skipFirstClear = false;        // the frame's whole clear did the first camera's
+  // Every instance of a pass in one upload: the opaque lists by kind, then the transparent ones
+  // far to near. A software rasteriser finishes all pending drawing before a buffer in use may be
+  // refilled, so one store per pass (and one per list below) keeps it from stalling mid-frame.
+  std::vector<MeshInstance> staged;
+  std::array<GLuint, 4> instanceStores{};  // one per camera pass, reused in turn
 
   std::string Compile(GLuint& program, const char* vertexSource, const char* fragmentSource);
   void Setup();
   void Teardown();
-  void DrawPass(const CameraPass& pass, const FrameData& frame, int width, int height);
-  void DrawInstances(PrimitiveType type, const MeshInstance* instances, size_t count);
+  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height);
+  void DrawInstances(PrimitiveType type, size_t first, size_t count);
   void DrawUi(const FrameData& frame, int width, int height);
 };
 
@@ -201,7 +207,6 @@ void GlBackend::State::Setup() {
   ui.viewProjection = gl.GetUniformLocation(ui.id, "uProjection");
   atlasSampler = gl.GetUniformLocation(ui.id, "uAtlas");
 
-  gl.GenBuffers(1, &instances);
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const Mesh& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
     PrimitiveBuffers& p = primitives[static_cast<size_t>(i)];
@@ -222,14 +227,12 @@ void GlBackend::State::Setup() {
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
                   mesh.indices.data(), GL_STATIC_DRAW);
     p.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    gl.BindBuffer(GL_ARRAY_BUFFER, instances);
     for (GLuint a = 0; a < 6; ++a) {
       gl.EnableVertexAttribArray(2 + a);
-      gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(a * 4 * sizeof(float))));
       gl.VertexAttribDivisor(2 + a, 1);
     }
   }
+  gl.GenBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
 
   gl.GenVertexArrays(1, &effectVao);
   gl.BindVertexArray(effectVao);
@@ -270,6 +273,7 @@ void GlBackend::State::Setup() {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Clockwise triangles face out (see primitives.h); both sides are drawn and lit.
   gl.FrontFace(GL_CW);
+  gl.CullFace(GL_BACK);
   gl.DepthFunc(GL_LEQUAL);
 }
 
@@ -281,8 +285,9 @@ void GlBackend::State::Teardown() {
     gl.DeleteBuffers(1, &p.vertices);
     gl.DeleteBuffers(1, &p.indices);
   }
-  GLuint buffers[] = {instances, effectBuffer, uiBuffer};
-  gl.DeleteBuffers(3, buffers);
+  GLuint buffers[] = {effectBuffer, uiBuffer};
+  gl.DeleteBuffers(2, buffers);
+  gl.DeleteBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
   GLuint arrays[] = {effectVao, uiVao};
   gl.DeleteVertexArrays(2, arrays);
   gl.DeleteTextures(1, &atlas);
@@ -325,17 +330,20 @@ GlBackend::GlBackend(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 GlBackend::~GlBackend() { state_->Teardown(); }
 
-void GlBackend::State::DrawInstances(PrimitiveType type, const MeshInstance* list, size_t count) {
+// Draws `count` staged instances from `first` on: the instance attributes of the kind's vertex
+// array are pointed at that run of the store bound to GL_ARRAY_BUFFER.
+void GlBackend::State::DrawInstances(PrimitiveType type, size_t first, size_t count) {
   if (count == 0) return;
   const PrimitiveBuffers& p = primitives[static_cast<size_t>(type)];
-  gl.BindBuffer(GL_ARRAY_BUFFER, instances);
-  // A fresh store each time: the driver need not wait for the previous draw.
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(MeshInstance)), list, GL_STREAM_DRAW);
   gl.BindVertexArray(p.vao);
+  const uintptr_t base = first * sizeof(MeshInstance);
+  for (GLuint a = 0; a < 6; ++a)
+    gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                           reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
   gl.DrawElementsInstanced(GL_TRIANGLES, p.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
 }
 
-void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, int width, int height) {
+void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height) {
   const Rect& v = pass.camera.viewport;
   const GLint x = originX + static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
   const GLint y = originY + static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
@@ -343,17 +351,19 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   const GLsizei h = static_cast<GLsizei>(v.h * static_cast<float>(height) + 0.5f);
   if (w <= 0 || h <= 0) return;
   gl.Viewport(x, y, w, h);
-  gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(x, y, w, h);
   gl.DepthMask(GL_TRUE);
-  if (pass.camera.clearColor) {
-    const Color& c = pass.camera.background;
-    gl.ClearColor(c.r, c.g, c.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (pass.camera.clearDepth) {
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  if (!(index == 0 && skipFirstClear)) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(x, y, w, h);
+    if (pass.camera.clearColor) {
+      const Color& c = pass.camera.background;
+      gl.ClearColor(c.r, c.g, c.b, 1.0f);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.camera.clearDepth) {
+      gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
   }
-  gl.Disable(GL_SCISSOR_TEST);
 
   const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
   gl.Enable(GL_DEPTH_TEST);
@@ -364,10 +374,24 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Uniform3f(lightDirection, d.x, d.y, d.z);
   gl.Uniform3f(lightColor, frame.lighting.color.r, frame.lighting.color.g, frame.lighting.color.b);
   gl.Uniform3f(ambient, frame.lighting.ambient.r, frame.lighting.ambient.g, frame.lighting.ambient.b);
+  staged.clear();
+  for (const auto& list : pass.opaque) staged.insert(staged.end(), list.begin(), list.end());
+  for (const TransparentMesh& t : pass.transparent) staged.push_back(t.instance);
+  // Passes past the stores' count share the last one (and may wait for it).
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceStores[std::min(index, instanceStores.size() - 1)]);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size() * sizeof(MeshInstance)), staged.data(),
+                GL_STREAM_DRAW);
+  size_t first = 0;
   for (int i = 0; i < kPrimitiveCount; ++i) {
-    const auto& list = pass.opaque[static_cast<size_t>(i)];
-    DrawInstances(static_cast<PrimitiveType>(i), list.data(), list.size());
+    const auto type = static_cast<PrimitiveType>(i);
+    const size_t count = pass.opaque[static_cast<size_t>(i)].size();
+    // The back of a closed shape is never seen: not rasterising it halves its cost.
+    if (IsClosed(type)) gl.Enable(GL_CULL_FACE);
+    else gl.Disable(GL_CULL_FACE);
+    DrawInstances(type, first, count);
+    first += count;
   }
+  gl.Disable(GL_CULL_FACE);
 
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -377,10 +401,10 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
   for (size_t i = 0; i < pass.transparent.size();) {
-    PrimitiveType type = pass.transparent[i].type;
-    run.clear();
-    while (i < pass.transparent.size() && pass.transparent[i].type == type) run.push_back(pass.transparent[i++].instance);
-    DrawInstances(type, run.data(), run.size());
+    const PrimitiveType type = pass.transparent[i].type;
+    const size_t start = i;
+    while (i < pass.transparent.size() && pass.transparent[i].type == type) ++i;
+    DrawInstances(type, first + start, i - start);
   }
   gl.Disable(GL_CULL_FACE);
 
@@ -427,26 +451,44 @@ void GlBackend::Draw(const FrameData& frame) {
   State& s = *state_;
   if (!s.window->isOpen()) return;
   s.window->MakeCurrent();
-  // Bars round the device's screen when the window has other proportions.
-  s.gl.Disable(GL_SCISSOR_TEST);
-  s.gl.Viewport(0, 0, s.window->drawableWidth(), s.window->drawableHeight());
-  s.gl.DepthMask(GL_TRUE);
-  s.gl.ClearColor(0, 0, 0, 1);
-  s.gl.ClearDepth(1.0);
-  s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const Rect area = s.window->ContentRect();
   s.originX = static_cast<int>(area.x);
   s.originY = static_cast<int>(area.y);
   const int width = static_cast<int>(area.w + 0.5f), height = static_cast<int>(area.h + 0.5f);
   s.lastWidth = width;
   s.lastHeight = height;
-  if (width <= 0 || height <= 0) return;
-  s.gl.Enable(GL_SCISSOR_TEST);
-  s.gl.Scissor(s.originX, s.originY, width, height);
-  s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
-  s.gl.Clear(GL_COLOR_BUFFER_BIT);
+  const int drawableWidth = s.window->drawableWidth(), drawableHeight = s.window->drawableHeight();
   s.gl.Disable(GL_SCISSOR_TEST);
-  for (size_t i = 0; i < frame.passCount; ++i) s.DrawPass(frame.passes[i], frame, width, height);
+  s.gl.Viewport(0, 0, drawableWidth, drawableHeight);
+  s.gl.DepthMask(GL_TRUE);
+  s.gl.ClearDepth(1.0);
+  // A software rasteriser clears a whole target almost for free but a scissored part pixel by
+  // pixel: when the device's screen fills the window and the first camera clears all of it, one
+  // whole clear in that camera's colour does the work of three.
+  const bool fills = s.originX == 0 && s.originY == 0 && width == drawableWidth && height == drawableHeight;
+  const CameraPass* first = frame.passCount > 0 ? &frame.passes[0] : nullptr;
+  const bool firstClearsAll = first && first->camera.clearColor && first->camera.viewport.x <= 0 &&
+                              first->camera.viewport.y <= 0 && first->camera.viewport.w >= 1 &&
+                              first->camera.viewport.h >= 1;
+  s.skipFirstClear = false;
+  if (fills) {
+    const Color c = firstClearsAll ? first->camera.background : frame.clear;
+    s.gl.ClearColor(c.r, c.g, c.b, 1.0f);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.skipFirstClear = firstClearsAll;
+    if (width <= 0 || height <= 0) return;
+  } else {
+    // Bars round the device's screen when the window has other proportions.
+    s.gl.ClearColor(0, 0, 0, 1);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (width <= 0 || height <= 0) return;
+    s.gl.Enable(GL_SCISSOR_TEST);
+    s.gl.Scissor(s.originX, s.originY, width, height);
+    s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT);
+    s.gl.Disable(GL_SCISSOR_TEST);
+  }
+  for (size_t i = 0; i < frame.passCount; ++i) s.DrawPass(frame.passes[i], i, frame, width, height);
   s.DrawUi(frame, width, height);
   s.gl.BindVertexArray(0);
 }

@@ -120,6 +120,11 @@ const FrameData& RenderSystem::BuildFrame() {
       if (pass.Sees(r->gameObject().layer())) r->Collect(pass);
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const TransparentMesh& a, const TransparentMesh& b) { return a.depth > b.depth; });
+    // Near to far: what lies behind fails the depth test before it is shaded.
+    for (auto& list : pass.opaque)
+      std::sort(list.begin(), list.end(), [&pass](const MeshInstance& a, const MeshInstance& b) {
+        return pass.DepthOf(a.model) < pass.DepthOf(b.model);
+      });
   }
   frame_.ui = {};
   const bool ui = uiSource_ ? uiSource_(frame_.ui) : WorldInterface(world_, frame_.ui);
