@@ -32,28 +32,61 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vEmission;
+out vec3 vWorld;
+flat out int vPattern;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vColor = iColor;
   vEmission = iEmission.rgb;
-  gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+  vPattern = int(iEmission.a + 0.5) - 1;
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  gl_Position = uViewProjection * world;
 }
 )";
 
+// Patterns are drawn in the plane the face mostly lies in; 0 is a plain colour.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
+in vec3 vWorld;
+flat in int vPattern;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 oColor;
+float Joint(float t, float width) { return smoothstep(0.0, width, t) * smoothstep(0.0, width, 1.0 - t); }
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, -uLightDirection), 0.0);
-  oColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse) + vEmission, vColor.a);
+  vec3 albedo = vColor.rgb;
+  if (vPattern > 0) {
+    vec3 a = abs(n);
+    vec2 p = a.y > 0.7 ? vWorld.xz : (a.x > 0.7 ? vWorld.zy : vWorld.xy);
+    float shade = 1.0;
+    if (vPattern == 1) {
+      vec2 cell = p / vec2(0.62, 0.3);
+      float row = floor(cell.y);
+      cell.x += 0.5 * mod(row, 2.0);
+      vec2 f = fract(cell);
+      float brick = floor(cell.x) * 7.0 + row * 13.0;
+      shade = mix(0.72, 0.94 + 0.06 * fract(sin(brick) * 43758.5), Joint(f.x, 0.05) * Joint(f.y, 0.1));
+    } else if (vPattern == 2) {
+      vec2 f = fract(p / vec2(1.25, 1.25));
+      shade = mix(0.8, 1.0, Joint(f.x, 0.025) * Joint(f.y, 0.025)) * (f.y > 0.93 ? 1.08 : 1.0);
+    } else if (vPattern == 3) {
+      float f = fract(p.y / 0.35);
+      shade = mix(0.78, 1.0, Joint(f, 0.08)) * (0.94 + 0.06 * f);
+    } else {
+      float f = fract(p.x / 0.3);
+      shade = mix(0.75, 1.0, Joint(f, 0.1));
+    }
+    albedo *= shade;
+  }
+  oColor = vec4(albedo * (uAmbient + uLightColor * diffuse) + vEmission, vColor.a);
 }
 )";
 
@@ -134,7 +167,8 @@ struct GlBackend::State {
   Program lit, effect, ui;
   GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1;
   std::array<PrimitiveBuffers, kPrimitiveCount> primitives{};
-  GLuint effectVao = 0, effectBuffer = 0;
+  GLuint effectVao = 0;
+  std::array<GLuint, 4> effectStores{}, backdropStores{};  // per camera pass, as the instance stores
   GLuint uiVao = 0, uiBuffer = 0;
   GLuint atlas = 0;
   uint64_t atlasVersion = 0;
@@ -154,7 +188,24 @@ struct GlBackend::State {
   void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height);
   void DrawInstances(PrimitiveType type, size_t first, size_t count);
   void DrawUi(const FrameData& frame, int width, int height);
+  void DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices);
 };
+
+// Unlit triangles from their own store; the effect program is in use.
+void GlBackend::State::DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices) {
+  gl.BindVertexArray(effectVao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+  gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)), vertices.data(),
+                GL_STREAM_DRAW);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+}
 
 std::string GlBackend::State::Compile(GLuint& program, const char* vertexSource, const char* fragmentSource) {
   auto stage = [&](GLenum kind, const char* source, std::string& error) -> GLuint {
@@ -236,8 +287,9 @@ void GlBackend::State::Setup() {
 
   gl.GenVertexArrays(1, &effectVao);
   gl.BindVertexArray(effectVao);
-  gl.GenBuffers(1, &effectBuffer);
-  gl.BindBuffer(GL_ARRAY_BUFFER, effectBuffer);
+  gl.GenBuffers(static_cast<GLsizei>(effectStores.size()), effectStores.data());
+  gl.GenBuffers(static_cast<GLsizei>(backdropStores.size()), backdropStores.data());
+  gl.BindBuffer(GL_ARRAY_BUFFER, effectStores[0]);
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
                          reinterpret_cast<void*>(offsetof(EffectVertex, position)));
@@ -285,8 +337,9 @@ void GlBackend::State::Teardown() {
     gl.DeleteBuffers(1, &p.vertices);
     gl.DeleteBuffers(1, &p.indices);
   }
-  GLuint buffers[] = {effectBuffer, uiBuffer};
-  gl.DeleteBuffers(2, buffers);
+  gl.DeleteBuffers(1, &uiBuffer);
+  gl.DeleteBuffers(static_cast<GLsizei>(effectStores.size()), effectStores.data());
+  gl.DeleteBuffers(static_cast<GLsizei>(backdropStores.size()), backdropStores.data());
   gl.DeleteBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
   GLuint arrays[] = {effectVao, uiVao};
   gl.DeleteVertexArrays(2, arrays);
@@ -366,6 +419,14 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   }
 
   const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
+  if (!pass.backdrop.empty()) {
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(effect.id);
+    gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
+    DrawEffects(backdropStores[std::min(index, backdropStores.size() - 1)], pass.backdrop);
+  }
   gl.Enable(GL_DEPTH_TEST);
   gl.Disable(GL_BLEND);
   gl.UseProgram(lit.id);
@@ -411,11 +472,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   if (!pass.effects.empty()) {
     gl.UseProgram(effect.id);
     gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
-    gl.BindVertexArray(effectVao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, effectBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.effects.size() * sizeof(EffectVertex)),
-                  pass.effects.data(), GL_STREAM_DRAW);
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pass.effects.size()));
+    DrawEffects(effectStores[std::min(index, effectStores.size() - 1)], pass.effects);
   }
   gl.DepthMask(GL_TRUE);
 }
