@@ -14,6 +14,9 @@
 #include "engine/platform/log.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "content/layers.h"
+#include "game/Scripts/Chibi/Health.h"
 #include "engine/tween/ease.h"
 #include "game/Scripts/Obstacle/Ball.h"
 #include "game/Scripts/Obstacle/BallThrowerObstacle.h"
@@ -101,6 +104,15 @@ GameObject& ContactVolume(engine::World& w, Transform& parent, Vec3 size, Vec3 c
   return go;
 }
 
+void AddHitSparks(engine::World& w, GameObject& contact, const Look& look);
+
+// The contact volume of a kind, with its hit sparks.
+GameObject& ContactVolume(engine::World& w, Transform& parent, Vec3 size, Vec3 center, const Look& look) {
+  GameObject& go = ContactVolume(w, parent, size, center);
+  AddHitSparks(w, go, look);
+  return go;
+}
+
 template <class Component>
 Component& Root(engine::World& w, const Kind& kind) {
   GameObject& root = w.CreateGameObject(kind.data->obstacleName + " Obstacle");
@@ -124,6 +136,52 @@ void WallShadow(GameObject& root, Vec2 halfSize) {
   shadow.offset = {-0.14f, -0.2f};
   shadow.color = {0.02f, 0.02f, 0.08f, 0.45f};
   shadow.fadeDistance = 3.2f;
+}
+
+// Sparks in the trap's colour and a white-hot flash where a falling chibi is hit; only the look,
+// the hit itself is the trigger handler's.
+class HitSparks : public engine::Component {
+ public:
+  engine::Ref<engine::ParticleSystem> sparks, flash;
+
+  void OnTriggerEnter(engine::Collider& other) override {
+    auto* health = other.gameObject().GetComponent<Health>();
+    if (!health || !health->IsDamagable || health->IsDead) return;
+    const Vec3 at = other.transform().position();
+    for (engine::ParticleSystem* ps : {sparks.Get(), flash.Get()})
+      if (ps) {
+        ps->transform().SetPosition(at);
+        ps->Emit(ps == sparks.Get() ? 14 : 3);
+      }
+  }
+};
+
+engine::ParticleSystem& Burst(engine::World& w, Transform& parent, engine::Color color, float speed, Vec2 size,
+                              float life) {
+  GameObject& go = Node(w, "Hit Sparks", parent, {}, kDefaultLayer);
+  auto& ps = go.AddComponent<engine::ParticleSystem>();
+  ps.main.loop = false;
+  ps.main.playOnAwake = false;
+  ps.main.startLifetime = {life * 0.6f, life};
+  ps.main.startSpeed = {speed * 0.5f, speed};
+  ps.main.startSize = {size.x, size.y};
+  ps.main.startColor = color;
+  ps.main.gravityModifier = 0.8f;
+  ps.main.maxParticles = 48;
+  ps.emission.rateOverTime = 0;
+  ps.shape.kind = engine::ParticleSystem::Shape::Kind::Sphere;
+  ps.shape.radius = 0.15f;
+  ps.overLifetime.fadeColor = true;
+  ps.overLifetime.endColor = {color.r, color.g, color.b, 0};
+  ps.overLifetime.endSize = 0.4f;
+  return ps;
+}
+
+void AddHitSparks(engine::World& w, GameObject& contact, const Look& look) {
+  auto& hit = contact.AddComponent<HitSparks>();
+  Transform& root = contact.transform();
+  hit.sparks = &Burst(w, root, look.main->color, 5, {0.12f, 0.26f}, 0.55f);
+  hit.flash = &Burst(w, root, {1, 0.97f, 0.85f, 1}, 1.2f, {0.5f, 0.8f}, 0.16f);
 }
 
 // Turns a y-axis shape so that it points along the angle (degrees, 0 = +x, counter-clockwise).
@@ -151,7 +209,7 @@ GameObject& BuildSpike(engine::World& w, const Kind& kind) {
     }
   spike.spikebody = &Kinematic(body);
   SolidBox(body, {1.0f, 0.8f, 0.4f}, {0, 0.02f, 0});
-  ContactVolume(w, body.transform(), {1.1f, 0.9f, 0.9f}, {0, 0.05f, 0});
+  ContactVolume(w, body.transform(), {1.1f, 0.9f, 0.9f}, {0, 0.05f, 0}, look);
   spike.firstPos = &first.transform();
   spike.targetPos = &target.transform();
   spike.moveDuration = kind.values.Float("moveDuration", 1);
@@ -180,7 +238,7 @@ GameObject& BuildPike(engine::World& w, const Kind& kind) {
   shaft.SetRadius(0.12f);
   shaft.SetHeight(1.1f);
   shaft.SetCenter({-0.05f, 0, 0});
-  ContactVolume(w, body.transform(), {1.2f, 0.45f, 0.9f}, {-0.05f, 0, 0});
+  ContactVolume(w, body.transform(), {1.2f, 0.45f, 0.9f}, {-0.05f, 0, 0}, look);
   pike.firstPos = &first.transform();
   pike.targetPos = &target.transform();
   pike.moveDuration = kind.values.Float("moveDuration", 0.8f);
@@ -221,6 +279,7 @@ GameObject& BuildSaw(engine::World& w, const Kind& kind) {
   sphere.SetRadius(radius + 0.12f);
   sphere.SetIsTrigger(true);
   contact.AddComponent<ObstacleTriggerHandler>();
+  AddHitSparks(w, contact, look);
   saw.rotationSpeed = kind.values.Float("rotationSpeed", 360);
   WallShadow(root.gameObject(), {0.7f, 0.7f});
   return root.gameObject();
@@ -257,6 +316,7 @@ GameObject& BuildTurn(engine::World& w, const Kind& kind) {
   volume.SetHeight(length + 0.2f);
   volume.SetIsTrigger(true);
   contact.AddComponent<ObstacleTriggerHandler>();
+  AddHitSparks(w, contact, look);
   turn.rotationSpeed = kind.values.Float("rotationSpeed", 150);
   WallShadow(root.gameObject(), {0.6f, 0.6f});
   return root.gameObject();
@@ -279,7 +339,7 @@ GameObject& BuildBallThrower(engine::World& w, const Kind& kind) {
   for (float y : {-0.12f, 0.12f}) Shape(w, root, PrimitiveType::Cylinder, {0, y, 0}, {0.5f, 0.03f, 0.5f}, look.dark);
   Shape(w, root, PrimitiveType::Cylinder, {0, 0.32f, 0}, {0.6f, 0.06f, 0.6f}, look.steel);
   Shape(w, root, PrimitiveType::Sphere, {0, 0.34f, 0}, {0.34f, 0.34f, 0.34f}, kind.ballLook);
-  ContactVolume(w, root, {1.0f, 1.0f, 0.9f}, {0, -0.15f, 0});
+  ContactVolume(w, root, {1.0f, 1.0f, 0.9f}, {0, -0.15f, 0}, look);
   GameObject& mouth = Node(w, "Spawn Position", root, kind.values.Vec3("mouth", {0, 0.62f, 0}));
   thrower.spawnPosition = &mouth.transform();
   thrower.forcePower = kind.values.Float("forcePower", 9);
@@ -311,7 +371,7 @@ GameObject& BuildJumper(engine::World& w, const Kind& kind) {
           Quat::Euler(0, 0, 0));
   SolidBox(platform, {1.2f, 0.14f, 0.7f});
   jumper.followerRb = &Kinematic(platform);
-  ContactVolume(w, platform.transform(), {1.3f, 0.5f, 0.9f}, {0, 0.2f, 0});
+  ContactVolume(w, platform.transform(), {1.3f, 0.5f, 0.9f}, {0, 0.2f, 0}, look);
   jumper.spiralParent = &coil.transform();
   jumper.topPoint = &top.transform();
   jumper.minScaleValue = kind.values.Float("minScaleValue", 0.35f);
@@ -343,7 +403,7 @@ GameObject& BuildTrap(engine::World& w, const Kind& kind) {
       Shape(w, jaw.transform(), PrimitiveType::Cone, {-0.23f + 0.155f * static_cast<float>(i), 0.14f, 0},
             {0.13f, 0.09f, 0.13f}, look.steel);
   }
-  ContactVolume(w, root, {1.3f, 0.8f, 0.9f}, {0, -0.15f, 0});
+  ContactVolume(w, root, {1.3f, 0.8f, 0.9f}, {0, -0.15f, 0}, look);
   WallShadow(root.gameObject(), {0.75f, 0.45f});
   return root.gameObject();
 }
@@ -380,6 +440,12 @@ constexpr KindEntry kKinds[] = {
 };
 
 }  // namespace
+
+const char* TrapTemplateName(ObstacleType type) {
+  for (const KindEntry& entry : kKinds)
+    if (entry.type == type) return entry.templateName;
+  return nullptr;
+}
 
 void RegisterTrapTemplates(engine::World& world) {
   for (const KindEntry& entry : kKinds) {

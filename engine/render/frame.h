@@ -72,6 +72,8 @@ struct FrameData {
   size_t passCount = 0;
   UiFrame ui;
   bool hasUi = false;
+  // Side of the square picture atlas that passes drawn to a picture go into.
+  static constexpr int kPictureAtlasSize = 1024;
 };
 
 // The material used where a renderer has none.

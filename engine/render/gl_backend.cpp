@@ -138,10 +138,12 @@ in vec2 vUv;
 in vec4 vColor;
 in float vTextured;
 uniform sampler2D uAtlas;
+uniform sampler2D uPictures;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
+  if (vTextured > 1.5) c *= texture(uPictures, vUv);
+  else if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
   if (c.a <= 0.004) discard;
   oColor = c;
 }
@@ -165,7 +167,10 @@ struct GlBackend::State {
   std::shared_ptr<Window> window;
   gl::Api gl;
   Program lit, effect, ui;
-  GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1;
+  GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1, pictureSampler = -1;
+  // The picture atlas: a colour texture with its own depth, drawn into by picture passes.
+  GLuint pictureFbo = 0, pictureTexture = 0, pictureDepth = 0;
+  bool pictureFailed = false;
   std::array<PrimitiveBuffers, kPrimitiveCount> primitives{};
   GLuint effectVao = 0;
   std::array<GLuint, 4> effectStores{}, backdropStores{};  // per camera pass, as the instance stores
@@ -185,11 +190,72 @@ struct GlBackend::State {
   std::string Compile(GLuint& program, const char* vertexSource, const char* fragmentSource);
   void Setup();
   void Teardown();
-  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height);
+  // `clear`: whether the pass clears as its camera says (false when that is done already).
+  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height, bool clear);
   void DrawInstances(PrimitiveType type, size_t first, size_t count);
   void DrawUi(const FrameData& frame, int width, int height);
   void DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices);
+  bool PictureTarget();
+  void DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame);
 };
+
+// Made at the first picture; false (logged once) when the driver refuses it.
+bool GlBackend::State::PictureTarget() {
+  if (pictureFbo) return true;
+  if (pictureFailed) return false;
+  constexpr int kSize = FrameData::kPictureAtlasSize;
+  gl.GenTextures(1, &pictureTexture);
+  gl.BindTexture(GL_TEXTURE_2D, pictureTexture);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.GenRenderbuffers(1, &pictureDepth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, pictureDepth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
+  gl.GenFramebuffers(1, &pictureFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pictureDepth);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    // Transparent where nothing is drawn.
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Viewport(0, 0, kSize, kSize);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    LogWarning("Graphics: no picture atlas on this driver; pictures are left out");
+    pictureFailed = true;
+    gl.DeleteFramebuffers(1, &pictureFbo);
+    pictureFbo = 0;
+  }
+  return complete;
+}
+
+// One picture pass into its place in the atlas, cleared to transparent first.
+void GlBackend::State::DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame) {
+  if (!PictureTarget()) return;
+  const Rect& p = pass.camera.picturePixels;
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y), w = static_cast<int>(p.w), h = static_cast<int>(p.h);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(x, y, w, h);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0, 0, 0, 0);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
+  const int savedX = originX, savedY = originY;
+  originX = x;
+  originY = y;
+  DrawPass(pass, index, frame, w, h, false);
+  originX = savedX;
+  originY = savedY;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 // Unlit triangles from their own store; the effect program is in use.
 void GlBackend::State::DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices) {
@@ -257,6 +323,7 @@ void GlBackend::State::Setup() {
   effect.viewProjection = gl.GetUniformLocation(effect.id, "uViewProjection");
   ui.viewProjection = gl.GetUniformLocation(ui.id, "uProjection");
   atlasSampler = gl.GetUniformLocation(ui.id, "uAtlas");
+  pictureSampler = gl.GetUniformLocation(ui.id, "uPictures");
 
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const Mesh& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
@@ -344,6 +411,9 @@ void GlBackend::State::Teardown() {
   GLuint arrays[] = {effectVao, uiVao};
   gl.DeleteVertexArrays(2, arrays);
   gl.DeleteTextures(1, &atlas);
+  if (pictureFbo) gl.DeleteFramebuffers(1, &pictureFbo);
+  if (pictureTexture) gl.DeleteTextures(1, &pictureTexture);
+  if (pictureDepth) gl.DeleteRenderbuffers(1, &pictureDepth);
   for (GLuint p : {lit.id, effect.id, ui.id})
     if (p) gl.DeleteProgram(p);
 }
@@ -396,7 +466,8 @@ void GlBackend::State::DrawInstances(PrimitiveType type, size_t first, size_t co
   gl.DrawElementsInstanced(GL_TRIANGLES, p.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
 }
 
-void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height) {
+void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height,
+                                bool clear) {
   const Rect& v = pass.camera.viewport;
   const GLint x = originX + static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
   const GLint y = originY + static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
@@ -405,7 +476,7 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   if (w <= 0 || h <= 0) return;
   gl.Viewport(x, y, w, h);
   gl.DepthMask(GL_TRUE);
-  if (!(index == 0 && skipFirstClear)) {
+  if (clear) {
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(x, y, w, h);
     if (pass.camera.clearColor) {
@@ -491,6 +562,10 @@ void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, atlas);
   gl.Uniform1i(atlasSampler, 0);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, pictureTexture);
+  gl.Uniform1i(pictureSampler, 1);
+  gl.ActiveTexture(GL_TEXTURE0);
   if (ui.atlas && ui.atlasWidth > 0 && ui.atlasHeight > 0 && (!atlasLoaded || ui.atlasVersion != atlasVersion)) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui.atlasWidth, ui.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, ui.atlas);
@@ -508,6 +583,8 @@ void GlBackend::Draw(const FrameData& frame) {
   State& s = *state_;
   if (!s.window->isOpen()) return;
   s.window->MakeCurrent();
+  for (size_t i = 0; i < frame.passCount; ++i)
+    if (frame.passes[i].camera.toPicture) s.DrawPicture(frame.passes[i], i, frame);
   const Rect area = s.window->ContentRect();
   s.originX = static_cast<int>(area.x);
   s.originY = static_cast<int>(area.y);
@@ -545,8 +622,14 @@ void GlBackend::Draw(const FrameData& frame) {
     s.gl.Clear(GL_COLOR_BUFFER_BIT);
     s.gl.Disable(GL_SCISSOR_TEST);
   }
-  for (size_t i = 0; i < frame.passCount; ++i) s.DrawPass(frame.passes[i], i, frame, width, height);
+  for (size_t i = 0; i < frame.passCount; ++i) {
+    const CameraView& c = frame.passes[i].camera;
+    if (!c.toPicture && !c.overInterface) s.DrawPass(frame.passes[i], i, frame, width, height, !(i == 0 && s.skipFirstClear));
+  }
   s.DrawUi(frame, width, height);
+  for (size_t i = 0; i < frame.passCount; ++i)
+    if (frame.passes[i].camera.overInterface && !frame.passes[i].camera.toPicture)
+      s.DrawPass(frame.passes[i], i, frame, width, height, true);
   s.gl.BindVertexArray(0);
 }
 
