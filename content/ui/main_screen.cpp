@@ -6,6 +6,7 @@
 #include "content/ads/ad_overlay.h"
 #include "content/ads/ads_screen.h"
 #include "content/field/field_layers.h"
+#include "content/modules/module_kit.h"
 #include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
 #include "content/ui/trap_pictures.h"
@@ -181,9 +182,8 @@ void BuildSpeedBar(engine::World& w, engine::Transform& parent) {
   fill.SetFillMethod(engine::FillMethod::Horizontal);
   fill.SetFillOrigin(engine::FillOrigin::Left);
   fill.SetFillAmount(0);
-  ui::Outlined(ui::LabelIn(bar.transform(), "Label", "\xE2\x9A\xA1 " + Tandrel::Localized(Tandrel::TextName::SPEED_TEXT), 44,
-                           Color::White()),
-               Palette::NavySolid(), 0.09f);
+  engine::Text& label = ui::Outlined(ui::LabelIn(bar.transform(), "Label", "", 44, Color::White()), Palette::NavySolid(), 0.09f);
+  modules::FollowLanguage(label, Tandrel::TextName::SPEED_TEXT, "\xE2\x9A\xA1 {0}");
   auto& fireRate = bar.gameObject().AddComponent<FireRateBar>();
   fireRate.fillImage = &fill;
   fireRate.fireRateParticles = {&Sparks(w, bar, 0.25f, Palette::Gold(), 30),
@@ -215,13 +215,13 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
 void BuildPlayButton(engine::Transform& safe) {
   RectTransform& rect = ui::Place("PlayButton", safe, {0.5f, 0.5f}, {0, -120}, {640, 200});
   ui::Panel(rect, Palette::Green(), 60, 16, true);
-  ui::Outlined(ui::LabelIn(rect.transform(), "Caption", "\xE2\x96\xB6 " + Tandrel::Localized(Tandrel::TextName::PLAY_TEXT), 100,
-                           Color::White()),
-               Color::FromHex("#1F7A36"), 0.05f);
+  engine::Text& caption =
+      ui::Outlined(ui::LabelIn(rect.transform(), "Caption", "", 100, Color::White()), Color::FromHex("#1F7A36"), 0.05f);
+  modules::FollowLanguage(caption, Tandrel::TextName::PLAY_TEXT, "\xE2\x96\xB6 {0}");
   rect.gameObject().AddComponent<Tandrel::PlayButton>();
 }
 
-GameObject& EndPanel(engine::Transform& parent, const std::string& name, const std::string& title, Color titleColor,
+GameObject& EndPanel(engine::Transform& parent, const std::string& name, Tandrel::TextName title, Color titleColor,
                      bool withNext) {
   RectTransform& dim = ui::Stretch(name, parent);
   ui::Fill(dim, Palette::Dim(), true);
@@ -233,11 +233,12 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, const s
   // A ribbon behind the title, in the title's colour.
   RectTransform& ribbon = ui::Place("Ribbon", card.transform(), {0.5f, 1}, {0, -kMargin + 10}, {kInner + 40, 130});
   ui::Panel(ribbon, titleColor, 40, 10);
-  engine::Text& heading = ui::Label(ui::Place("Title", ribbon.transform(), {0.5f, 0.5f}, {0, 0}, {kInner, 110}), title, 72,
+  engine::Text& heading = ui::Label(ui::Place("Title", ribbon.transform(), {0.5f, 0.5f}, {0, 0}, {kInner, 110}), "", 72,
                                     Color::White());
   heading.SetResizeTextForBestFit(true);
   heading.SetResizeTextMinSize(48);
   heading.SetResizeTextMaxSize(72);
+  modules::FollowLanguage(heading, title);
   ui::Label(ui::Place("Level", card.transform(), {0.5f, 1}, {0, -kMargin - 150}, {kInner, 80}),
             Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()), 56, Palette::Ink());
   // The balance in the counter's own look: a coin and gold figures on navy.
@@ -253,11 +254,15 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, const s
   money.gameObject().AddComponent<MoneyUIController>();
   float y = kMargin;
   RectTransform& retry = ui::Place("Retry Button", card.transform(), {0.5f, 0}, {0, y}, {kInner - 100, 150});
-  ui::ButtonBox(retry, Palette::Blue(), "\xE2\x86\xBB " + Tandrel::Localized(Tandrel::TextName::RETRY_TEXT), 64);
+  ui::ButtonBox(retry, Palette::Blue(), " ", 64);
+  modules::FollowLanguage(*retry.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::RETRY_TEXT,
+                          "\xE2\x86\xBB {0}");
   retry.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::RetryButton;
   if (withNext) {
     RectTransform& next = ui::Place("Next Button", card.transform(), {0.5f, 0}, {0, y + 190}, {kInner - 100, 180});
-    ui::ButtonBox(next, Palette::Green(), Tandrel::Localized(Tandrel::TextName::NEXT_TEXT) + " \xE2\x96\xB6", 80);
+    ui::ButtonBox(next, Palette::Green(), " ", 80);
+    modules::FollowLanguage(*next.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::NEXT_TEXT,
+                            "{0} \xE2\x96\xB6");
     next.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::NextButton;
   }
   return dim.gameObject();
@@ -268,8 +273,8 @@ void BuildEndPanels(engine::Transform& canvasRoot) {
   auto& end = holder.gameObject().AddComponent<Tandrel::GameEndPanel>();
   RectTransform& safe = ui::Stretch("Safe Area", holder.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  GameObject& win = EndPanel(safe.transform(), "Win Panel", Tandrel::Localized(Tandrel::TextName::SUCCESS_TEXT), Palette::Ink(), true);
-  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", Tandrel::Localized(Tandrel::TextName::YOU_FAILED_TEXT), Palette::Red(), false);
+  GameObject& win = EndPanel(safe.transform(), "Win Panel", Tandrel::TextName::SUCCESS_TEXT, Palette::Ink(), true);
+  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", Tandrel::TextName::YOU_FAILED_TEXT, Palette::Red(), false);
   end.panels = {&win, &fail};
 }
 
