@@ -83,13 +83,13 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
   swap.lock = view.lockPicture;
   trap.obstacleIcon = &icon;
 
-  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -122}, {kTrapButtonSize.x - 40, 50}), "", 40, Palette::Ink());
+  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -120}, {kTrapButtonSize.x - 20, 52}), "", 40, Palette::Ink());
   name.SetResizeTextForBestFit(true);
   name.SetResizeTextMinSize(32);
   name.SetResizeTextMaxSize(40);
   trap.nameText = &name;
   engine::Text& damage =
-      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -170}, {kTrapButtonSize.x - 40, 46}), "", 40, Palette::SoftInk(), false);
+      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -170}, {kTrapButtonSize.x - 20, 52}), "", 40, Palette::SoftInk(), false);
   damage.SetResizeTextForBestFit(true);
   damage.SetResizeTextMinSize(32);
   damage.SetResizeTextMaxSize(40);

@@ -39,7 +39,7 @@ TEST_F(LookRenderTest, BlobShadowLiesOnItsSurfaceAndFadesWithDistance) {
       {BlobShadow::Surface::Floor, {2, -2, 0}, 6, 0.2f},   // half the fade distance up: half
       {BlobShadow::Surface::Floor, {2, 3, 0}, 0, 0},       // beyond it: none
       {BlobShadow::Surface::Floor, {2, -9, 0}, 0, 0},      // under the floor: none
-      {BlobShadow::Surface::Wall, {1, 1, -2}, 6, 0.2f},    // in front of the wall, halfway out
+      {BlobShadow::Surface::Wall, {1, 1, 2}, 6, 0.2f},     // in front of the wall, halfway out
   };
   GameObject& go = world.CreateGameObject("thing");
   auto& shadow = go.AddComponent<BlobShadow>();
