@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_body.h"
 #include "game/Scripts/Chibi/ChibiMaterialController.h"
@@ -35,6 +36,9 @@ struct Model {
   static constexpr float kHeadFactor = 0.9f;
   static constexpr float kTriggerRadius = 0.45f;
 };
+
+// The running height of every shipped level's floor, where the shadow lies.
+constexpr float kShadowFloorHeight = -6.63f;
 
 Transform& Bone(engine::World& w, const char* name, Transform& parent, Vec3 localPosition) {
   GameObject& bone = w.CreateGameObject(name, &parent);
@@ -88,28 +92,56 @@ Skeleton BuildSkeleton(engine::World& w, Transform& model) {
   return s;
 }
 
-// Primitives on the bones, all drawn with the one material the chibi wears.
+// The cartoon build: a big round head with hair and a face, a stout body, thick short limbs. The
+// shapes are larger than the bones' spacing asks, so that a chibi reads at a glance from across the
+// field; the ragdoll's volumes follow the bones, not these shapes.
+struct Build {
+  static constexpr float kOutlineWidth = 0.022f;
+  static constexpr float kOutlineDepth = 0.2f;
+  static constexpr engine::Color Skin() { return {1.0f, 0.86f, 0.74f, 1}; }
+  static constexpr engine::Color Eye() { return {0.09f, 0.09f, 0.14f, 1}; }
+  static constexpr engine::Color Cheek() { return {1.0f, 0.62f, 0.6f, 1}; }
+};
+
+engine::SkinnedBody::Part& Own(engine::SkinnedBody::Part& part, engine::Color color, bool outlined = true) {
+  part.hasOwnColor = true;
+  part.ownColor = color;
+  part.outlined = outlined;
+  return part;
+}
+
+// Primitives on the bones, drawn with the one material the chibi wears (the wave's colour), the
+// face in its own colours and the hair in the material's outline colour.
 void Dress(engine::SkinnedBody& body, const Skeleton& s) {
-  body.AddPart(*s.hips, PrimitiveType::Sphere, {0, 0, 0}, {0.26f, 0.2f, 0.2f});
-  body.AddPart(*s.spine, PrimitiveType::Capsule, {0, 0.09f, 0}, {0.24f, 0.1f, 0.18f});
-  body.AddPart(*s.head, PrimitiveType::Sphere, {0, 0.15f, 0}, {0.36f, 0.34f, 0.34f}).colorProperty = "_OutlineColor";
+  body.outlineWidth = Build::kOutlineWidth;
+  body.outlineDepth = Build::kOutlineDepth;
+  body.AddPart(*s.hips, PrimitiveType::Sphere, {0, 0.01f, 0}, {0.32f, 0.24f, 0.25f});
+  body.AddPart(*s.spine, PrimitiveType::Capsule, {0, 0.1f, 0}, {0.32f, 0.1f, 0.25f});
+  Own(body.AddPart(*s.head, PrimitiveType::Sphere, {0, 0.2f, 0.01f}, {0.56f, 0.52f, 0.52f}), Build::Skin());
+  body.AddPart(*s.head, PrimitiveType::Sphere, {0, 0.27f, -0.05f}, {0.6f, 0.5f, 0.52f}).colorProperty =
+      "_OutlineColor";
   for (int side = 0; side < 2; ++side) {
-    body.AddPart(*s.upLeg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.09f, 0.09f, 0.09f});
-    body.AddPart(*s.leg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.08f, 0.09f, 0.08f});
-    body.AddPart(*s.foot[side], PrimitiveType::Box, {0, -0.02f, 0.03f}, {0.08f, 0.05f, 0.14f});
     const float x = side == 0 ? -1.0f : 1.0f;
-    body.AddPart(*s.arm[side], PrimitiveType::Capsule, {0.065f * x, 0, 0}, {0.07f, 0.06f, 0.07f},
+    Own(body.AddPart(*s.head, PrimitiveType::Sphere, {0.1f * x, 0.17f, 0.245f}, {0.075f, 0.11f, 0.05f}),
+        Build::Eye(), false);
+    Own(body.AddPart(*s.head, PrimitiveType::Sphere, {0.17f * x, 0.09f, 0.2f}, {0.08f, 0.05f, 0.04f}),
+        Build::Cheek(), false);
+    body.AddPart(*s.upLeg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.13f, 0.085f, 0.13f});
+    body.AddPart(*s.leg[side], PrimitiveType::Capsule, {0, -0.085f, 0}, {0.12f, 0.085f, 0.12f});
+    body.AddPart(*s.foot[side], PrimitiveType::Sphere, {0, -0.02f, 0.04f}, {0.13f, 0.09f, 0.19f}).colorProperty =
+        "_OutlineColor";
+    body.AddPart(*s.arm[side], PrimitiveType::Capsule, {0.065f * x, 0, 0}, {0.1f, 0.065f, 0.1f},
                  engine::Quat::Euler(0, 0, 90));
-    body.AddPart(*s.foreArm[side], PrimitiveType::Capsule, {0.06f * x, 0, 0}, {0.06f, 0.06f, 0.06f},
+    body.AddPart(*s.foreArm[side], PrimitiveType::Capsule, {0.06f * x, 0, 0}, {0.09f, 0.06f, 0.09f},
                  engine::Quat::Euler(0, 0, 90));
-    body.AddPart(*s.hand[side], PrimitiveType::Sphere, {0.02f * x, 0, 0}, {0.07f, 0.07f, 0.07f});
+    Own(body.AddPart(*s.hand[side], PrimitiveType::Sphere, {0.03f * x, 0, 0}, {0.11f, 0.11f, 0.11f}), Build::Skin());
   }
 }
 
 // The bar over the chibi's head: a dark frame and a fill that shrinks from both ends.
 GameObject& HealthBar(engine::World& w, Transform& parent, Health& health) {
   GameObject& bar = w.CreateGameObject("HealthBar", &parent);
-  bar.transform().SetLocalPosition({0, 0.75f, 0});
+  bar.transform().SetLocalPosition({0, 1.0f, 0});
   bar.AddComponent<HealthBarBillboard>();
   GameObject& back = w.CreateGameObject("Background", &bar.transform());
   back.transform().SetLocalScale({0.5f, 0.08f, 1});
@@ -162,6 +194,10 @@ GameObject& BuildChibi(engine::World& w) {
   auto& health = trigger.AddComponent<Health>();
   trigger.AddComponent<ChibiTriggerHandler>();
   HealthBar(w, *s.hips, health);
+  auto& shadow = s.hips->gameObject().AddComponent<engine::BlobShadow>();
+  shadow.level = kShadowFloorHeight;
+  shadow.halfSize = {0.42f, 0.2f};
+  shadow.fadeDistance = 6;
   return root;
 }
 

@@ -48,6 +48,8 @@ engine::GameObject& GhostTextTemplate(engine::World& world) {
   text.SetAnchor(engine::TextAnchor::MiddleCenter);
   text.SetAlignment(engine::TextAlignment::Center);
   text.SetColor(kMoneyGold);
+  // A dark rim keeps the number readable over the sky, the bricks and the traps alike.
+  text.SetOutline(engine::Color{0.12f, 0.14f, 0.25f, 1}, 0.09f);
   return root;
 }
 

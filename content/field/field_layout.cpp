@@ -38,18 +38,43 @@ using engine::Vec3;
 constexpr int kBallPoolSize = 4;
 constexpr const char* kFieldMember = "field";
 
+// How a cell's slot is drawn: a dark back set into the wall, a raised frame round it and the
+// shadow its upper and right edges cast inside (the light comes from the upper right).
+struct SlotLook {
+  engine::MaterialPtr back, frame, shade;
+};
+
+SlotLook SlotLookOf(const TemplateValues& field) {
+  auto shade = engine::MakeMaterial("Cell Shade", field.Color("cellShadeColor", "#0000004D"));
+  return {engine::MakeMaterial("Cell Tile", field.Color("cellColor", "#E4DDCF")),
+          engine::MakeMaterial("Cell Frame", field.Color("cellFrameColor", "#FFFFFF")), shade};
+}
+
 GameObject& Cell(engine::World& w, GameObject& field, int gridId, Vec3 position, Vec3 size, float tileDepth,
-                 const engine::MaterialPtr& tile) {
+                 const SlotLook& look) {
   GameObject& go = w.CreateGameObject("Cell " + std::to_string(gridId), &field.transform());
   go.SetLayer(kCellLayer);
   go.transform().SetPosition(position);
   go.AddComponent<engine::BoxCollider>().SetSize(size);
   go.AddComponent<CellController>().Init(gridId);
+  auto shape = [&](const char* name, PrimitiveType type, Vec3 at, Vec3 scale, const engine::MaterialPtr& m) {
+    GameObject& s = w.CreateGameObject(name, &go.transform());
+    s.transform().SetLocalPosition(at);
+    s.transform().SetLocalScale(scale);
+    s.AddComponent<engine::MeshRenderer>(type, m);
+  };
+  const float wi = size.x * 0.92f, hi = size.y * 0.92f;
   // The tile on the wall behind the cell shows where a trap can stand.
-  GameObject& shape = w.CreateGameObject("Tile", &go.transform());
-  shape.transform().SetLocalPosition({0, 0, tileDepth});
-  shape.transform().SetLocalScale({size.x * 0.92f, size.y * 0.92f, 1});
-  shape.AddComponent<engine::MeshRenderer>(PrimitiveType::Quad, tile);
+  shape("Tile", PrimitiveType::Quad, {0, 0, tileDepth}, {wi, hi, 1}, look.back);
+  constexpr float kFrame = 0.09f, kFrameDepth = 0.22f, kShade = 0.16f;
+  const float fz = tileDepth - kFrameDepth / 2;
+  shape("Frame", PrimitiveType::Box, {0, hi / 2 + kFrame / 2, fz}, {wi + 2 * kFrame, kFrame, kFrameDepth}, look.frame);
+  shape("Frame", PrimitiveType::Box, {0, -hi / 2 - kFrame / 2, fz}, {wi + 2 * kFrame, kFrame, kFrameDepth}, look.frame);
+  shape("Frame", PrimitiveType::Box, {-wi / 2 - kFrame / 2, 0, fz}, {kFrame, hi, kFrameDepth}, look.frame);
+  shape("Frame", PrimitiveType::Box, {wi / 2 + kFrame / 2, 0, fz}, {kFrame, hi, kFrameDepth}, look.frame);
+  shape("Shade", PrimitiveType::Quad, {0, hi / 2 - kShade / 2, tileDepth - 0.01f}, {wi, kShade, 1}, look.shade);
+  shape("Shade", PrimitiveType::Quad, {wi / 2 - kShade / 2, -kShade / 2, tileDepth - 0.011f}, {kShade, hi - kShade, 1},
+        look.shade);
   return go;
 }
 
@@ -80,7 +105,7 @@ void BuildCells(engine::World& w, const std::string& level, const TemplateValues
                 GridManager& grid) {
   const Vec3 size = field.Vec3("cellSize", {1.5f, 2.2f, 0.1f});
   const float tileDepth = field.Float("tileDepth", 1.38f);
-  const auto tile = engine::MakeMaterial("Cell Tile", field.Color("cellColor", "#E4DDCF"));
+  const SlotLook slot = SlotLookOf(field);
   auto cells = field.json().find("cells");
   if (cells == field.json().end() || !cells->is_array() || cells->empty()) {
     engine::LogError("Level " + level + ": the trap field has no cells");
@@ -100,7 +125,7 @@ void BuildCells(engine::World& w, const std::string& level, const TemplateValues
                        (gridId < 0 ? " is negative" : " is given to two cells") + "; the cell is left out");
       continue;
     }
-    GameObject& go = Cell(w, root, gridId, cell.Vec3("position", {}), size, tileDepth, tile);
+    GameObject& go = Cell(w, root, gridId, cell.Vec3("position", {}), size, tileDepth, slot);
     grid.cells.push_back(go.GetComponent<CellController>());
   }
 }

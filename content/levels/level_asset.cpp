@@ -20,6 +20,19 @@ LevelDataSO* LoadWave(const std::string& path) {
   return wave;
 }
 
+bool ParsePattern(const std::string& name, engine::SurfacePattern& out) {
+  using engine::SurfacePattern;
+  static const std::pair<const char*, SurfacePattern> kNames[] = {
+      {"None", SurfacePattern::None},     {"Bricks", SurfacePattern::Bricks}, {"Panels", SurfacePattern::Panels},
+      {"Siding", SurfacePattern::Siding}, {"Planks", SurfacePattern::Planks}};
+  for (const auto& [text, pattern] : kNames)
+    if (name == text) {
+      out = pattern;
+      return true;
+    }
+  return false;
+}
+
 SceneryBox ReadBox(const nlohmann::json& j, const char* fallbackName) {
   SceneryBox box;
   box.name = j.value("name", std::string(fallbackName));
@@ -27,6 +40,12 @@ SceneryBox ReadBox(const nlohmann::json& j, const char* fallbackName) {
   box.size = ReadVec3(j.at("size"));
   box.color = engine::Color::FromHex(j.value("color", std::string("#FFFFFF")).c_str());
   box.solid = j.value("solid", true);
+  box.style = j.value("style", std::string("box"));
+  if (box.style != "box" && box.style != "building" && box.style != "ladder")
+    throw std::runtime_error("the scenery \"" + box.name + "\" has the unknown style \"" + box.style + "\"");
+  const std::string pattern = j.value("pattern", std::string("None"));
+  if (!ParsePattern(pattern, box.pattern))
+    throw std::runtime_error("the scenery \"" + box.name + "\" has the unknown pattern \"" + pattern + "\"");
   return box;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "engine/render/material.h"
 #include "framework/Scripts/LevelScriptable.h"
 #include "game/Scripts/Chibi/ChibiState.h"
 #include "game/Scripts/LevelDataSO.h"
@@ -25,6 +26,10 @@ struct SceneryBox {
   engine::Vec3 size{1, 1, 1};
   engine::Color color;
   bool solid = true;
+  // How it is drawn: "box" (a plain box), "building" (a wall with a roof line and a plinth) or
+  // "ladder" (two rails and rungs filling the box).
+  std::string style = "box";
+  engine::SurfacePattern pattern = engine::SurfacePattern::None;
 };
 
 // A level of the game: its template name, waves, route and scenery ("Levels/Level N").

@@ -6,6 +6,7 @@
 #include "content/field/field.h"
 #include "content/layers.h"
 #include "content/levels/level_asset.h"
+#include "content/levels/level_look.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -21,16 +22,6 @@ namespace content {
 namespace {
 
 using engine::GameObject;
-
-GameObject& Box(engine::World& w, const SceneryBox& box, engine::Transform& parent) {
-  GameObject& go = w.CreateGameObject(box.name, &parent);
-  go.transform().SetPosition(box.position);
-  GameObject& shape = w.CreateGameObject(box.name + " Shape", &go.transform());
-  shape.transform().SetLocalScale(box.size);
-  shape.AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box, engine::MakeMaterial(box.name, box.color));
-  if (box.solid) go.AddComponent<engine::BoxCollider>().SetSize(box.size);
-  return go;
-}
 
 void BuildRoute(engine::World& w, const GameLevelScriptable& level, GameObject& root) {
   GameObject& routeObject = w.CreateGameObject("Route", &root.transform());
@@ -67,10 +58,13 @@ GameObject& BuildLevel(engine::World& w, const GameLevelScriptable& level) {
   controller.spawnPos = &spawn.transform();
 
   BuildRoute(w, level, root);
-  GameObject& floor = Box(w, level.floor, root.transform());
+  const LevelLook look = LevelLook::Read(level.name);
+  BuildBackdrop(w, look, root.transform());
+  GameObject& floor = BuildScenery(w, level.floor, look, root.transform());
   floor.SetLayer(kFloorLayer);
   floor.AddComponent<Floor>();
-  for (const SceneryBox& box : level.scenery) Box(w, box, root.transform());
+  BuildGround(w, level.floor, look, root.transform());
+  for (const SceneryBox& box : level.scenery) BuildScenery(w, box, look, root.transform());
   engine::Physics::IgnoreLayerCollision(kChibiLayer, kChibiLayer, !level.chibisCollide);
   BuildTrapField(w, level, root);
   return root;

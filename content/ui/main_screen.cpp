@@ -9,6 +9,7 @@
 #include "content/modules/module_kit.h"
 #include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
+#include "content/ui/trap_pictures.h"
 #include "content/ui/tutorial_overlay.h"
 #include "content/ui/ui_kit.h"
 #include "engine/camera/camera.h"
@@ -63,6 +64,20 @@ struct CameraLayout {
   float tabletSize = 12;
 };
 
+// Layer of what is drawn over the interface (the win confetti).
+constexpr int kOverlayLayer = 29;
+
+// Keeps a camera's lens the same as another's (the overlay camera rides on the main camera).
+class LensTwin : public engine::Component {
+ public:
+  engine::Ref<engine::Camera> source;
+  void LateUpdate() override {
+    engine::Camera* from = source.Get();
+    auto* to = GetComponent<engine::Camera>();
+    if (from && to && to->orthographicSize() != from->orthographicSize()) to->SetOrthographicSize(from->orthographicSize());
+  }
+};
+
 // Heights of the screen's bands, in canvas units.
 struct Bands {
   static constexpr float kTopBar = 150;
@@ -89,6 +104,18 @@ void BuildCameras(engine::World& w, const CameraLayout& layout) {
   cam->SetNearClipPlane(0.3f);
   cam->SetFarClipPlane(200);
   cam->SetBackgroundColor(Color::FromHex("#8FD3FF"));
+  cam->SetCullingMask(~((1u << ui::kStudioLayer) | (1u << kOverlayLayer)));
+  GameObject& overlay = w.CreateGameObject("Overlay Camera", &camObject->transform());
+  overlay.AddComponent<engine::Camera>();
+  auto& overlayCam = *overlay.GetComponent<engine::Camera>();
+  overlayCam.SetOrthographic(true);
+  overlayCam.SetNearClipPlane(0.3f);
+  overlayCam.SetFarClipPlane(200);
+  overlayCam.SetClearFlags(engine::CameraClearFlags::DepthOnly);
+  overlayCam.SetCullingMask(1u << kOverlayLayer);
+  overlayCam.SetDrawOverInterface(true);
+  overlayCam.SetDepth(10);
+  overlay.AddComponent<LensTwin>().source = cam;
   auto& pan = camObject->AddComponent<DynamicCameraMovement>();
   pan.minMaxPositionX = {eye.x - layout.panX, eye.x + layout.panX};
   pan.minMaxPositionZ = {eye.z - layout.panZ, eye.z + layout.panZ};
@@ -146,15 +173,17 @@ engine::ParticleSystem& Sparks(engine::World& w, RectTransform& bar, float x, Co
 
 void BuildSpeedBar(engine::World& w, engine::Transform& parent) {
   RectTransform& bar = ui::Place("Speed Bar", parent, {0.5f, 0}, {0, Bands::kTrapPanel + 16}, {900, Bands::kSpeedBar});
-  ui::Fill(bar, Palette::Navy());
+  ui::Panel(bar, Palette::NavySolid(), Bands::kSpeedBar / 2, 8);
+  // The empty track, so that how far the bar is filled reads at a glance.
+  ui::Panel(ui::Stretch("Track", bar.transform(), 8), Color::FromHex("#3A4668"), Bands::kSpeedBar / 2 - 8);
   RectTransform& fillRect = ui::Stretch("Fill", bar.transform(), 8);
-  engine::Image& fill = ui::Fill(fillRect, Palette::Orange());
+  engine::Image& fill = ui::Panel(fillRect, Palette::Orange(), Bands::kSpeedBar / 2 - 8);
   fill.SetType(engine::ImageType::Filled);
   fill.SetFillMethod(engine::FillMethod::Horizontal);
   fill.SetFillOrigin(engine::FillOrigin::Left);
   fill.SetFillAmount(0);
-  modules::FollowLanguage(ui::LabelIn(bar.transform(), "Label", "", 40, Color::White()), Tandrel::TextName::SPEED_TEXT,
-                          "\xE2\x9A\xA1 {0}");
+  engine::Text& label = ui::Outlined(ui::LabelIn(bar.transform(), "Label", "", 44, Color::White()), Palette::NavySolid(), 0.09f);
+  modules::FollowLanguage(label, Tandrel::TextName::SPEED_TEXT, "\xE2\x9A\xA1 {0}");
   auto& fireRate = bar.gameObject().AddComponent<FireRateBar>();
   fireRate.fillImage = &fill;
   fireRate.fireRateParticles = {&Sparks(w, bar, 0.25f, Palette::Gold(), 30),
@@ -163,27 +192,32 @@ void BuildSpeedBar(engine::World& w, engine::Transform& parent) {
 
 void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFieldsController& status) {
   RectTransform& level = ui::Place("Level", safe, {0, 1}, {30, -24}, {300, 110});
-  ui::Fill(level, Palette::Navy());
+  ui::Panel(level, Palette::Navy(), ui::Style::kPanelRadius, 8);
   canvas.levelText =
       &ui::LabelIn(level.transform(), "Level Text", Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()), 64,
                    Color::White());
 
   RectTransform& money = ui::Place("Money", safe, {1, 1}, {-30, -24}, {420, 110});
-  ui::Fill(money, Palette::Navy());
-  RectTransform& coin = ui::Place("Coin", money.transform(), {0, 0.5f}, {16, 0}, {96, 96});
-  ui::Label(coin, "\xE2\xAC\xA4", 80, Palette::Gold());
-  ui::LabelIn(coin.transform(), "Mark", "$", 44, Palette::NavySolid());
+  ui::Panel(money, Palette::Navy(), ui::Style::kPanelRadius, 8);
+  RectTransform& coin = ui::Place("Coin", money.transform(), {0, 0.5f}, {16, 0}, {86, 86});
+  ui::Coin(coin);
   RectTransform& amount = ui::Place("Amount", money.transform(), {1, 0.5f}, {-24, 0}, {290, 100});
   canvas.moneyText = &ui::Label(amount, "0", 64, Palette::Gold(), true, engine::TextAnchor::MiddleRight);
+  // Long amounts shrink to the box rather than break onto a second line.
+  canvas.moneyText->SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
+  canvas.moneyText->SetResizeTextForBestFit(true);
+  canvas.moneyText->SetResizeTextMinSize(40);
+  canvas.moneyText->SetResizeTextMaxSize(64);
   canvas.moneyArea = &money.gameObject();
   status.statusBarFields = {{CurrencyType::Gold, &coin.transform()}};
 }
 
 void BuildPlayButton(engine::Transform& safe) {
   RectTransform& rect = ui::Place("PlayButton", safe, {0.5f, 0.5f}, {0, -120}, {640, 200});
-  ui::Fill(rect, Palette::Green(), true);
-  modules::FollowLanguage(ui::LabelIn(rect.transform(), "Caption", "", 100, Color::White()), Tandrel::TextName::PLAY_TEXT,
-                          "\xE2\x96\xB6 {0}");
+  ui::Panel(rect, Palette::Green(), 60, 16, true);
+  engine::Text& caption =
+      ui::Outlined(ui::LabelIn(rect.transform(), "Caption", "", 100, Color::White()), Color::FromHex("#1F7A36"), 0.05f);
+  modules::FollowLanguage(caption, Tandrel::TextName::PLAY_TEXT, "\xE2\x96\xB6 {0}");
   rect.gameObject().AddComponent<Tandrel::PlayButton>();
 }
 
@@ -191,26 +225,41 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, Tandrel
                      bool withNext) {
   RectTransform& dim = ui::Stretch(name, parent);
   ui::Fill(dim, Palette::Dim(), true);
-  RectTransform& card = ui::Place("Card", dim.transform(), {0.5f, 0.5f}, {0, 40}, {880, withNext ? 1020.0f : 820.0f});
-  ui::Fill(card, Palette::Cream());
+  // Everything on the card keeps this margin from its edges.
+  constexpr float kMargin = 60, kCardWidth = 860, kInner = kCardWidth - 2 * kMargin;
+  RectTransform& card = ui::Place("Card", dim.transform(), {0.5f, 0.5f}, {0, 40}, {kCardWidth, withNext ? 900.0f : 720.0f});
+  ui::Panel(card, Palette::Cream(), 48, 18);
   card.gameObject().AddComponent<SingleUseControls>();
-  modules::FollowLanguage(ui::Label(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -50}, {820, 110}), "", 80, titleColor),
-                          title);
-  ui::Label(ui::Place("Stars", card.transform(), {0.5f, 1}, {0, -170}, {820, 150}),
-            withNext ? "\xE2\x98\x85 \xE2\x98\x85 \xE2\x98\x85" : "\xE2\x98\x86", 120, Palette::Gold());
-  ui::Label(ui::Place("Level", card.transform(), {0.5f, 1}, {0, -330}, {820, 80}),
+  // A ribbon behind the title, in the title's colour.
+  RectTransform& ribbon = ui::Place("Ribbon", card.transform(), {0.5f, 1}, {0, -kMargin + 10}, {kInner + 40, 130});
+  ui::Panel(ribbon, titleColor, 40, 10);
+  engine::Text& heading = ui::Label(ui::Place("Title", ribbon.transform(), {0.5f, 0.5f}, {0, 0}, {kInner, 110}), "", 72,
+                                    Color::White());
+  heading.SetResizeTextForBestFit(true);
+  heading.SetResizeTextMinSize(48);
+  heading.SetResizeTextMaxSize(72);
+  modules::FollowLanguage(heading, title);
+  ui::Label(ui::Place("Level", card.transform(), {0.5f, 1}, {0, -kMargin - 150}, {kInner, 80}),
             Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()), 56, Palette::Ink());
-  RectTransform& money = ui::Place("Money", card.transform(), {0.5f, 1}, {0, -410}, {820, 90});
-  ui::Label(money, "$0", 64, Palette::Gold());
+  // The balance in the counter's own look: a coin and gold figures on navy.
+  RectTransform& purse = ui::Place("Purse", card.transform(), {0.5f, 1}, {0, -kMargin - 250}, {520, 110});
+  ui::Panel(purse, Palette::NavySolid(), 55, 8);
+  ui::Coin(ui::Place("Coin", purse.transform(), {0, 0.5f}, {14, 0}, {86, 86}));
+  RectTransform& money = ui::Place("Money", purse.transform(), {1, 0.5f}, {-30, 0}, {380, 100});
+  engine::Text& amount = ui::Label(money, "$0", 64, Palette::Gold(), true, engine::TextAnchor::MiddleRight);
+  amount.SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
+  amount.SetResizeTextForBestFit(true);
+  amount.SetResizeTextMinSize(40);
+  amount.SetResizeTextMaxSize(64);
   money.gameObject().AddComponent<MoneyUIController>();
-  float y = 60;
-  RectTransform& retry = ui::Place("Retry Button", card.transform(), {0.5f, 0}, {0, y}, {600, 150});
+  float y = kMargin;
+  RectTransform& retry = ui::Place("Retry Button", card.transform(), {0.5f, 0}, {0, y}, {kInner - 100, 150});
   ui::ButtonBox(retry, Palette::Blue(), " ", 64);
   modules::FollowLanguage(*retry.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::RETRY_TEXT,
                           "\xE2\x86\xBB {0}");
   retry.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::RetryButton;
   if (withNext) {
-    RectTransform& next = ui::Place("Next Button", card.transform(), {0.5f, 0}, {0, y + 180}, {600, 180});
+    RectTransform& next = ui::Place("Next Button", card.transform(), {0.5f, 0}, {0, y + 190}, {kInner - 100, 180});
     ui::ButtonBox(next, Palette::Green(), " ", 80);
     modules::FollowLanguage(*next.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::NEXT_TEXT,
                             "{0} \xE2\x96\xB6");
@@ -229,30 +278,45 @@ void BuildEndPanels(engine::Transform& canvasRoot) {
   end.panels = {&win, &fail};
 }
 
-// Colourful bits raining from the top of the screen when the level is won.
+void ConfettiBurst(engine::ParticleSystem& ps, Color colour, uint32_t seed);
+
+// Colourful bits raining from the top of the screen when the level is won, drawn over the
+// end panel's dimming by the camera of overlays.
 GameObject& BuildConfetti(engine::World& w, RectTransform& top) {
   GameObject& go = w.CreateGameObject("Confetti");
+  go.SetLayer(kOverlayLayer);
   go.transform().SetRotation(engine::Quat::Euler(160, 0, 0));
   auto& anchor = go.AddComponent<UiAnchoredEffect>();
   anchor.anchor = &top;
   anchor.pivot = {0.5f, 1};
-  auto& ps = go.AddComponent<engine::ParticleSystem>();
+  const Color colours[] = {Palette::Gold(), Palette::Red(), Palette::Blue(), Palette::Green(), Palette::Purple()};
+  for (int i = 0; i < 5; ++i) {
+    GameObject& bits = w.CreateGameObject("Confetti Colour", &go.transform());
+    bits.SetLayer(kOverlayLayer);
+    ConfettiBurst(bits.AddComponent<engine::ParticleSystem>(), colours[i], static_cast<uint32_t>(11 + i * 7));
+  }
+  go.SetActive(false);
+  return go;
+}
+
+// One colour of the confetti.
+void ConfettiBurst(engine::ParticleSystem& ps, Color colour, uint32_t seed) {
   ps.main.loop = false;
   ps.main.duration = 2;
   ps.main.startLifetime = {2, 3};
   ps.main.startSpeed = {2, 6};
   ps.main.startSize = {0.25f, 0.45f};
-  ps.main.startColor = Palette::Gold();
+  ps.main.startColor = colour;
   ps.main.gravityModifier = 0.25f;
-  ps.main.maxParticles = 200;
+  ps.main.maxParticles = 60;
   ps.main.useUnscaledTime = true;
   ps.emission.rateOverTime = 0;
-  ps.emission.bursts = {{0, 80}, {0.3f, 60}};
+  ps.emission.bursts = {{0, 18}, {0.3f, 14}};
+  ps.randomSeed = seed;
   ps.shape.angle = 40;
   ps.shape.radius = 4;
-  go.SetActive(false);
-  return go;
 }
+
 
 }  // namespace
 
@@ -294,8 +358,7 @@ void RegisterScreenTemplates(engine::World& world) {
   world.templates().Register(kMoneyCoinTemplate, [](engine::World& w) -> GameObject& {
     engine::RectTransform& coin = engine::CreateUiObject("MoneyCoin", nullptr);
     coin.SetSizeDelta({90, 90});
-    ui::Label(coin, "\xE2\xAC\xA4", 80, Palette::Gold());
-    ui::LabelIn(coin.transform(), "Mark", "$", 40, Palette::NavySolid());
+    ui::Coin(coin);
     (void)w;
     return coin.gameObject();
   });

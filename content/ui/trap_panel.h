@@ -13,7 +13,12 @@ class ScrollArea;
 
 namespace content::ui {
 
-inline constexpr engine::Vec2 kTrapButtonSize{300, 350};
+// Three whole cards across a portrait screen and a sliver of the fourth, which shows the row
+// goes on without cutting any of its words.
+inline constexpr engine::Vec2 kTrapButtonSize{318, 350};
+inline constexpr float kTrapButtonGap = 16;
+// The trap's picture at the top of its card.
+inline constexpr engine::Vec2 kTrapPictureSize{200, 112};
 // Where the trap kinds' data assets live ("Obstacles/Pike").
 inline constexpr const char* kObstacleDataFolder = "Obstacles";
 

@@ -11,6 +11,10 @@
 #include "framework/Localization/LanguageInitializer.h"
 
 namespace content::ui {
+namespace {
+// Above the trap row (380) and the speed bar (16 + 72 over it), with a gap.
+constexpr float kInfoBoxBottom = 486;
+}  // namespace
 
 void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* button) {
   using engine::Color;
@@ -24,15 +28,21 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   };
 
   engine::RectTransform& panel = Stretch("Darkening Panel", overlay.transform());
-  Fill(panel, {0, 0, 0, 0.6f}, true);
+  Fill(panel, {0, 0, 0, 0.35f}, true);
   panel.gameObject().SetActive(false);
   manager.tutorialPanel = &panel.gameObject();
 
   engine::RectTransform& safe = Stretch("Safe Area", overlay.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  engine::RectTransform& info = Place("Info Box", safe.transform(), {0.5f, 1}, {0, -170}, {940, 150});
-  Fill(info, Palette::Navy());
-  manager.infoText = &LabelIn(info.transform(), "Info Text", "", 48, Color::White());
+  // Over the ground between the field and the speed bar: it hides neither the traps nor the
+  // button the hand shows.
+  engine::RectTransform& info = Place("Info Box", safe.transform(), {0.5f, 0}, {0, kInfoBoxBottom}, {940, 124});
+  Panel(info, Palette::Navy(), Style::kPanelRadius, 8);
+  engine::Text& infoText = LabelIn(info.transform(), "Info Text", "", 46, Color::White());
+  infoText.SetResizeTextForBestFit(true);
+  infoText.SetResizeTextMinSize(40);
+  infoText.SetResizeTextMaxSize(46);
+  manager.infoText = &infoText;
   info.gameObject().SetActive(false);
   manager.infoBox = &info.gameObject();
 

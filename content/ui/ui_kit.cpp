@@ -1,5 +1,7 @@
 #include "content/ui/ui_kit.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -8,6 +10,8 @@
 #include "framework/Scripts/Audio/SoundFeedback.h"
 
 namespace content::ui {
+
+using engine::Color;
 
 engine::RectTransform& Place(const std::string& name, engine::Transform& parent, engine::Vec2 anchor,
                              engine::Vec2 position, engine::Vec2 size) {
@@ -35,6 +39,27 @@ engine::Image& Fill(engine::RectTransform& rect, engine::Color color, bool rayca
   return image;
 }
 
+engine::Color Darker(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+engine::Image& Panel(engine::RectTransform& rect, engine::Color color, float radius, float lip, bool raycast) {
+  engine::Image& image = Fill(rect, color, raycast);
+  image.SetCornerRadius(radius);
+  if (lip > 0) image.SetLip(lip, Darker(color, 0.62f));
+  return image;
+}
+
+void Coin(engine::RectTransform& rect) {
+  const float size = std::min(rect.sizeDelta().x, rect.sizeDelta().y);
+  Panel(rect, Palette::Gold(), size / 2, size * 0.08f);
+  Panel(Stretch("Rim", rect.transform(), size * 0.12f), Color::FromHex("#FFDA6A"), size * 0.38f);
+  LabelIn(rect.transform(), "Mark", "$", static_cast<int>(size * 0.5f), Color::FromHex("#B7791F"));
+}
+
+engine::Text& Outlined(engine::Text& text, engine::Color color, float width) {
+  text.SetOutline(color, width);
+  return text;
+}
+
 engine::Text& Label(engine::RectTransform& rect, const std::string& text, int size, engine::Color color, bool bold,
                     engine::TextAnchor align) {
   auto& label = rect.gameObject().AddComponent<engine::Text>();
@@ -56,7 +81,7 @@ engine::Text& LabelIn(engine::Transform& parent, const std::string& name, const 
 
 engine::Button& ButtonBox(engine::RectTransform& rect, engine::Color color, const std::string& caption, int size,
                           engine::Color ink) {
-  Fill(rect, color, true);
+  Panel(rect, color, Style::kButtonRadius, Style::kButtonLip, true);
   auto& button = rect.gameObject().AddComponent<engine::Button>();
   rect.gameObject().AddComponent<Tandrel::SoundFeedback>().audioType = Tandrel::AudioType::Button;
   if (!caption.empty()) LabelIn(rect.transform(), "Caption", caption, size, ink);

@@ -30,6 +30,19 @@ struct Palette {
   static engine::Color Dim() { return {0, 0, 0, 0.55f}; }
 };
 
+// Shapes of the interface: rounded, with a lip under what can be pressed.
+struct Style {
+  static constexpr float kPanelRadius = 28;
+  static constexpr float kButtonRadius = 30;
+  static constexpr float kButtonLip = 12;
+  static constexpr float kCardRadius = 24;
+  // Outline of texts over the game (a share of the font size).
+  static constexpr float kTextOutline = 0.07f;
+};
+
+// A colour darkened by `k` (0..1), alpha kept.
+engine::Color Darker(engine::Color c, float k = 0.72f);
+
 // A rectangle anchored in its parent: `anchor` is the anchor point and pivot, `position` its
 // offset, `size` in canvas units.
 engine::RectTransform& Place(const std::string& name, engine::Transform& parent, engine::Vec2 anchor,
@@ -38,6 +51,14 @@ engine::RectTransform& Place(const std::string& name, engine::Transform& parent,
 engine::RectTransform& Stretch(const std::string& name, engine::Transform& parent, float inset = 0);
 
 engine::Image& Fill(engine::RectTransform& rect, engine::Color color, bool raycast = false);
+// A rounded panel, with a soft lip under it when `lip` > 0.
+engine::Image& Panel(engine::RectTransform& rect, engine::Color color, float radius = Style::kPanelRadius,
+                     float lip = 0, bool raycast = false);
+// A gold coin with a "$" stamped on it, filling the rectangle.
+void Coin(engine::RectTransform& rect);
+// A dark outline round a text, so that it reads over the game.
+engine::Text& Outlined(engine::Text& text, engine::Color color = engine::Color::FromHex("#1E2A4A"),
+                       float width = Style::kTextOutline);
 engine::Text& Label(engine::RectTransform& rect, const std::string& text, int size, engine::Color color,
                     bool bold = true, engine::TextAnchor align = engine::TextAnchor::MiddleCenter);
 // A text filling `parent`.

@@ -48,6 +48,9 @@ class Camera : public Component {
   float depth() const { return depth_; }
   void SetDepth(float d) { depth_ = d; }
   // Bit n set: objects on layer n are seen.
+  // Drawn after the interface, over it.
+  bool drawOverInterface() const { return overInterface_; }
+  void SetDrawOverInterface(bool v) { overInterface_ = v; }
   uint32_t cullingMask() const { return cullingMask_; }
   void SetCullingMask(uint32_t mask) { cullingMask_ = mask; }
   bool SeesLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask_ >> layer) & 1u; }
@@ -96,6 +99,7 @@ class Camera : public Component {
   CameraClearFlags clearFlags_ = CameraClearFlags::SolidColor;
   float depth_ = 0;
   uint32_t cullingMask_ = 0xFFFFFFFFu;
+  bool overInterface_ = false;
   Rect rect_{0, 0, 1, 1};
 };
 

@@ -22,6 +22,11 @@ struct CameraView {
   uint32_t cullingMask = 0xFFFFFFFFu;
   // Lower depths are drawn first.
   float depth = 0;
+  // Drawn after the interface, over it (the camera of effects that must show above panels).
+  bool overInterface = false;
+  // Drawn once into the picture atlas at these pixels instead of onto the screen.
+  bool toPicture = false;
+  Rect picturePixels;
 };
 
 // Directional light plus ambient: the one light of the lit shader.

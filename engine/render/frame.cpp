@@ -7,6 +7,7 @@ void CameraPass::Begin(const CameraView& view) {
   for (auto& list : opaque) list.clear();
   transparent.clear();
   effects.clear();
+  backdrop.clear();
   // Rows of the view rotation are the camera's axes; its position undoes the translation.
   const Mat4& v = view.view;
   right = {v.at(0, 0), v.at(0, 1), v.at(0, 2)};
@@ -21,8 +22,7 @@ void CameraPass::AddMesh(PrimitiveType type, const Mat4& model, Color color, Col
   if (color.a <= 0.0f) return;
   MeshInstance inst{model, color, emission};
   if (color.a < 0.999f) {
-    Vec3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
-    transparent.push_back({type, Vec3::Dot(centre - eye, forward), inst});
+    transparent.push_back({type, DepthOf(model), inst});
   } else {
     opaque[static_cast<size_t>(type)].push_back(inst);
   }
@@ -39,6 +39,14 @@ void CameraPass::AddBillboard(Vec3 centre, float size, Color color) {
 
 void CameraPass::AddTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c) {
   effects.insert(effects.end(), {a, b, c});
+}
+
+void CameraPass::AddSpot(Vec3 centre, Vec3 u, Vec3 v, Color color) {
+  EffectVertex a{centre - u - v, color, {0, 0}};
+  EffectVertex b{centre + u - v, color, {1, 0}};
+  EffectVertex c{centre + u + v, color, {1, 1}};
+  EffectVertex d{centre - u + v, color, {0, 1}};
+  effects.insert(effects.end(), {a, b, c, a, c, d});
 }
 
 Vec3 CameraPass::ToCamera(Vec3 point) const {

@@ -43,6 +43,8 @@ struct CameraPass {
   std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
   std::vector<TransparentMesh> transparent;
   std::vector<EffectVertex> effects;
+  // Unlit triangles behind everything (sky, distant shapes), drawn first in list order.
+  std::vector<EffectVertex> backdrop;
 
   void Begin(const CameraView& view);
   bool Sees(int layer) const { return (camera.cullingMask >> (layer & 31)) & 1u; }
@@ -50,6 +52,12 @@ struct CameraPass {
   // A square of side `size` at `centre` turned towards the camera.
   void AddBillboard(Vec3 centre, float size, Color color);
   void AddTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c);
+  // A soft round spot: the quad centre +- u +- v, faded towards its rim.
+  void AddSpot(Vec3 centre, Vec3 u, Vec3 v, Color color);
+  // How far along the view the centre of a placed shape lies.
+  float DepthOf(const Mat4& model) const {
+    return Vec3::Dot(Vec3{model.at(0, 3), model.at(1, 3), model.at(2, 3)} - eye, forward);
+  }
   // The direction from a point to the camera (constant for an orthographic camera).
   Vec3 ToCamera(Vec3 point) const;
   size_t MeshCount() const;
@@ -64,6 +72,8 @@ struct FrameData {
   size_t passCount = 0;
   UiFrame ui;
   bool hasUi = false;
+  // Side of the square picture atlas that passes drawn to a picture go into.
+  static constexpr int kPictureAtlasSize = 1024;
 };
 
 // The material used where a renderer has none.

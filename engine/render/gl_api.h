@@ -58,7 +58,17 @@ namespace engine::gl {
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                             \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
-  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                       \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)         \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)     \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                 \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                 \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)   \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)
 
 struct Api {
 #define TRAPFALL_GL_MEMBER(type, name) type name = nullptr;

@@ -32,28 +32,61 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vEmission;
+out vec3 vWorld;
+flat out int vPattern;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vColor = iColor;
   vEmission = iEmission.rgb;
-  gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+  vPattern = int(iEmission.a + 0.5) - 1;
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  gl_Position = uViewProjection * world;
 }
 )";
 
+// Patterns are drawn in the plane the face mostly lies in; 0 is a plain colour.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
+in vec3 vWorld;
+flat in int vPattern;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 oColor;
+float Joint(float t, float width) { return smoothstep(0.0, width, t) * smoothstep(0.0, width, 1.0 - t); }
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, -uLightDirection), 0.0);
-  oColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse) + vEmission, vColor.a);
+  vec3 albedo = vColor.rgb;
+  if (vPattern > 0) {
+    vec3 a = abs(n);
+    vec2 p = a.y > 0.7 ? vWorld.xz : (a.x > 0.7 ? vWorld.zy : vWorld.xy);
+    float shade = 1.0;
+    if (vPattern == 1) {
+      vec2 cell = p / vec2(0.62, 0.3);
+      float row = floor(cell.y);
+      cell.x += 0.5 * mod(row, 2.0);
+      vec2 f = fract(cell);
+      float brick = floor(cell.x) * 7.0 + row * 13.0;
+      shade = mix(0.72, 0.94 + 0.06 * fract(sin(brick) * 43758.5), Joint(f.x, 0.05) * Joint(f.y, 0.1));
+    } else if (vPattern == 2) {
+      vec2 f = fract(p / vec2(1.25, 1.25));
+      shade = mix(0.8, 1.0, Joint(f.x, 0.025) * Joint(f.y, 0.025)) * (f.y > 0.93 ? 1.08 : 1.0);
+    } else if (vPattern == 3) {
+      float f = fract(p.y / 0.35);
+      shade = mix(0.78, 1.0, Joint(f, 0.08)) * (0.94 + 0.06 * f);
+    } else {
+      float f = fract(p.x / 0.3);
+      shade = mix(0.75, 1.0, Joint(f, 0.1));
+    }
+    albedo *= shade;
+  }
+  oColor = vec4(albedo * (uAmbient + uLightColor * diffuse) + vEmission, vColor.a);
 }
 )";
 
@@ -105,14 +138,18 @@ in vec2 vUv;
 in vec4 vColor;
 in float vTextured;
 uniform sampler2D uAtlas;
+uniform sampler2D uPictures;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
+  if (vTextured > 1.5) c *= texture(uPictures, vUv);
+  else if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
   if (c.a <= 0.004) discard;
   oColor = c;
 }
 )";
+
+bool IsClosed(PrimitiveType type) { return type != PrimitiveType::Plane && type != PrimitiveType::Quad; }
 
 struct Program {
   GLuint id = 0;
@@ -130,25 +167,111 @@ struct GlBackend::State {
   std::shared_ptr<Window> window;
   gl::Api gl;
   Program lit, effect, ui;
-  GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1;
+  GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1, pictureSampler = -1;
+  // The picture atlas: a colour texture with its own depth, drawn into by picture passes.
+  GLuint pictureFbo = 0, pictureTexture = 0, pictureDepth = 0;
+  bool pictureFailed = false;
   std::array<PrimitiveBuffers, kPrimitiveCount> primitives{};
-  GLuint instances = 0;
-  GLuint effectVao = 0, effectBuffer = 0;
+  GLuint effectVao = 0;
+  std::array<GLuint, 4> effectStores{}, backdropStores{};  // per camera pass, as the instance stores
   GLuint uiVao = 0, uiBuffer = 0;
   GLuint atlas = 0;
   uint64_t atlasVersion = 0;
   bool atlasLoaded = false;
   int lastWidth = 0, lastHeight = 0;  // of the device's screen in the drawable
   int originX = 0, originY = 0;       // its bottom-left corner there
-  std::vector<MeshInstance> run;  // one run of transparent meshes of a kind
+  bool skipFirstClear = false;        // the frame's whole clear did the first camera's
+  // Every instance of a pass in one upload: the opaque lists by kind, then the transparent ones
+  // far to near. A software rasteriser finishes all pending drawing before a buffer in use may be
+  // refilled, so one store per pass (and one per list below) keeps it from stalling mid-frame.
+  std::vector<MeshInstance> staged;
+  std::array<GLuint, 4> instanceStores{};  // one per camera pass, reused in turn
 
   std::string Compile(GLuint& program, const char* vertexSource, const char* fragmentSource);
   void Setup();
   void Teardown();
-  void DrawPass(const CameraPass& pass, const FrameData& frame, int width, int height);
-  void DrawInstances(PrimitiveType type, const MeshInstance* instances, size_t count);
+  // `clear`: whether the pass clears as its camera says (false when that is done already).
+  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height, bool clear);
+  void DrawInstances(PrimitiveType type, size_t first, size_t count);
   void DrawUi(const FrameData& frame, int width, int height);
+  void DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices);
+  bool PictureTarget();
+  void DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame);
 };
+
+// Made at the first picture; false (logged once) when the driver refuses it.
+bool GlBackend::State::PictureTarget() {
+  if (pictureFbo) return true;
+  if (pictureFailed) return false;
+  constexpr int kSize = FrameData::kPictureAtlasSize;
+  gl.GenTextures(1, &pictureTexture);
+  gl.BindTexture(GL_TEXTURE_2D, pictureTexture);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.GenRenderbuffers(1, &pictureDepth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, pictureDepth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
+  gl.GenFramebuffers(1, &pictureFbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pictureDepth);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    // Transparent where nothing is drawn.
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Viewport(0, 0, kSize, kSize);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    LogWarning("Graphics: no picture atlas on this driver; pictures are left out");
+    pictureFailed = true;
+    gl.DeleteFramebuffers(1, &pictureFbo);
+    pictureFbo = 0;
+  }
+  return complete;
+}
+
+// One picture pass into its place in the atlas, cleared to transparent first.
+void GlBackend::State::DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame) {
+  if (!PictureTarget()) return;
+  const Rect& p = pass.camera.picturePixels;
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y), w = static_cast<int>(p.w), h = static_cast<int>(p.h);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(x, y, w, h);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0, 0, 0, 0);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
+  const int savedX = originX, savedY = originY;
+  originX = x;
+  originY = y;
+  DrawPass(pass, index, frame, w, h, false);
+  originX = savedX;
+  originY = savedY;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Unlit triangles from their own store; the effect program is in use.
+void GlBackend::State::DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices) {
+  gl.BindVertexArray(effectVao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+  gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                         reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)), vertices.data(),
+                GL_STREAM_DRAW);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+}
 
 std::string GlBackend::State::Compile(GLuint& program, const char* vertexSource, const char* fragmentSource) {
   auto stage = [&](GLenum kind, const char* source, std::string& error) -> GLuint {
@@ -200,8 +323,8 @@ void GlBackend::State::Setup() {
   effect.viewProjection = gl.GetUniformLocation(effect.id, "uViewProjection");
   ui.viewProjection = gl.GetUniformLocation(ui.id, "uProjection");
   atlasSampler = gl.GetUniformLocation(ui.id, "uAtlas");
+  pictureSampler = gl.GetUniformLocation(ui.id, "uPictures");
 
-  gl.GenBuffers(1, &instances);
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const Mesh& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
     PrimitiveBuffers& p = primitives[static_cast<size_t>(i)];
@@ -222,19 +345,18 @@ void GlBackend::State::Setup() {
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
                   mesh.indices.data(), GL_STATIC_DRAW);
     p.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    gl.BindBuffer(GL_ARRAY_BUFFER, instances);
     for (GLuint a = 0; a < 6; ++a) {
       gl.EnableVertexAttribArray(2 + a);
-      gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(a * 4 * sizeof(float))));
       gl.VertexAttribDivisor(2 + a, 1);
     }
   }
+  gl.GenBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
 
   gl.GenVertexArrays(1, &effectVao);
   gl.BindVertexArray(effectVao);
-  gl.GenBuffers(1, &effectBuffer);
-  gl.BindBuffer(GL_ARRAY_BUFFER, effectBuffer);
+  gl.GenBuffers(static_cast<GLsizei>(effectStores.size()), effectStores.data());
+  gl.GenBuffers(static_cast<GLsizei>(backdropStores.size()), backdropStores.data());
+  gl.BindBuffer(GL_ARRAY_BUFFER, effectStores[0]);
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
                          reinterpret_cast<void*>(offsetof(EffectVertex, position)));
@@ -270,6 +392,7 @@ void GlBackend::State::Setup() {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Clockwise triangles face out (see primitives.h); both sides are drawn and lit.
   gl.FrontFace(GL_CW);
+  gl.CullFace(GL_BACK);
   gl.DepthFunc(GL_LEQUAL);
 }
 
@@ -281,11 +404,16 @@ void GlBackend::State::Teardown() {
     gl.DeleteBuffers(1, &p.vertices);
     gl.DeleteBuffers(1, &p.indices);
   }
-  GLuint buffers[] = {instances, effectBuffer, uiBuffer};
-  gl.DeleteBuffers(3, buffers);
+  gl.DeleteBuffers(1, &uiBuffer);
+  gl.DeleteBuffers(static_cast<GLsizei>(effectStores.size()), effectStores.data());
+  gl.DeleteBuffers(static_cast<GLsizei>(backdropStores.size()), backdropStores.data());
+  gl.DeleteBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
   GLuint arrays[] = {effectVao, uiVao};
   gl.DeleteVertexArrays(2, arrays);
   gl.DeleteTextures(1, &atlas);
+  if (pictureFbo) gl.DeleteFramebuffers(1, &pictureFbo);
+  if (pictureTexture) gl.DeleteTextures(1, &pictureTexture);
+  if (pictureDepth) gl.DeleteRenderbuffers(1, &pictureDepth);
   for (GLuint p : {lit.id, effect.id, ui.id})
     if (p) gl.DeleteProgram(p);
 }
@@ -325,17 +453,21 @@ GlBackend::GlBackend(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 GlBackend::~GlBackend() { state_->Teardown(); }
 
-void GlBackend::State::DrawInstances(PrimitiveType type, const MeshInstance* list, size_t count) {
+// Draws `count` staged instances from `first` on: the instance attributes of the kind's vertex
+// array are pointed at that run of the store bound to GL_ARRAY_BUFFER.
+void GlBackend::State::DrawInstances(PrimitiveType type, size_t first, size_t count) {
   if (count == 0) return;
   const PrimitiveBuffers& p = primitives[static_cast<size_t>(type)];
-  gl.BindBuffer(GL_ARRAY_BUFFER, instances);
-  // A fresh store each time: the driver need not wait for the previous draw.
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(MeshInstance)), list, GL_STREAM_DRAW);
   gl.BindVertexArray(p.vao);
+  const uintptr_t base = first * sizeof(MeshInstance);
+  for (GLuint a = 0; a < 6; ++a)
+    gl.VertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                           reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
   gl.DrawElementsInstanced(GL_TRIANGLES, p.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
 }
 
-void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, int width, int height) {
+void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height,
+                                bool clear) {
   const Rect& v = pass.camera.viewport;
   const GLint x = originX + static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
   const GLint y = originY + static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
@@ -343,19 +475,29 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   const GLsizei h = static_cast<GLsizei>(v.h * static_cast<float>(height) + 0.5f);
   if (w <= 0 || h <= 0) return;
   gl.Viewport(x, y, w, h);
-  gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(x, y, w, h);
   gl.DepthMask(GL_TRUE);
-  if (pass.camera.clearColor) {
-    const Color& c = pass.camera.background;
-    gl.ClearColor(c.r, c.g, c.b, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (pass.camera.clearDepth) {
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  if (clear) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(x, y, w, h);
+    if (pass.camera.clearColor) {
+      const Color& c = pass.camera.background;
+      gl.ClearColor(c.r, c.g, c.b, 1.0f);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.camera.clearDepth) {
+      gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
   }
-  gl.Disable(GL_SCISSOR_TEST);
 
   const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
+  if (!pass.backdrop.empty()) {
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(effect.id);
+    gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
+    DrawEffects(backdropStores[std::min(index, backdropStores.size() - 1)], pass.backdrop);
+  }
   gl.Enable(GL_DEPTH_TEST);
   gl.Disable(GL_BLEND);
   gl.UseProgram(lit.id);
@@ -364,10 +506,24 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Uniform3f(lightDirection, d.x, d.y, d.z);
   gl.Uniform3f(lightColor, frame.lighting.color.r, frame.lighting.color.g, frame.lighting.color.b);
   gl.Uniform3f(ambient, frame.lighting.ambient.r, frame.lighting.ambient.g, frame.lighting.ambient.b);
+  staged.clear();
+  for (const auto& list : pass.opaque) staged.insert(staged.end(), list.begin(), list.end());
+  for (const TransparentMesh& t : pass.transparent) staged.push_back(t.instance);
+  // Passes past the stores' count share the last one (and may wait for it).
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceStores[std::min(index, instanceStores.size() - 1)]);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size() * sizeof(MeshInstance)), staged.data(),
+                GL_STREAM_DRAW);
+  size_t first = 0;
   for (int i = 0; i < kPrimitiveCount; ++i) {
-    const auto& list = pass.opaque[static_cast<size_t>(i)];
-    DrawInstances(static_cast<PrimitiveType>(i), list.data(), list.size());
+    const auto type = static_cast<PrimitiveType>(i);
+    const size_t count = pass.opaque[static_cast<size_t>(i)].size();
+    // The back of a closed shape is never seen: not rasterising it halves its cost.
+    if (IsClosed(type)) gl.Enable(GL_CULL_FACE);
+    else gl.Disable(GL_CULL_FACE);
+    DrawInstances(type, first, count);
+    first += count;
   }
+  gl.Disable(GL_CULL_FACE);
 
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -377,21 +533,17 @@ void GlBackend::State::DrawPass(const CameraPass& pass, const FrameData& frame, 
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
   for (size_t i = 0; i < pass.transparent.size();) {
-    PrimitiveType type = pass.transparent[i].type;
-    run.clear();
-    while (i < pass.transparent.size() && pass.transparent[i].type == type) run.push_back(pass.transparent[i++].instance);
-    DrawInstances(type, run.data(), run.size());
+    const PrimitiveType type = pass.transparent[i].type;
+    const size_t start = i;
+    while (i < pass.transparent.size() && pass.transparent[i].type == type) ++i;
+    DrawInstances(type, first + start, i - start);
   }
   gl.Disable(GL_CULL_FACE);
 
   if (!pass.effects.empty()) {
     gl.UseProgram(effect.id);
     gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
-    gl.BindVertexArray(effectVao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, effectBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pass.effects.size() * sizeof(EffectVertex)),
-                  pass.effects.data(), GL_STREAM_DRAW);
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pass.effects.size()));
+    DrawEffects(effectStores[std::min(index, effectStores.size() - 1)], pass.effects);
   }
   gl.DepthMask(GL_TRUE);
 }
@@ -410,6 +562,10 @@ void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, atlas);
   gl.Uniform1i(atlasSampler, 0);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, pictureTexture);
+  gl.Uniform1i(pictureSampler, 1);
+  gl.ActiveTexture(GL_TEXTURE0);
   if (ui.atlas && ui.atlasWidth > 0 && ui.atlasHeight > 0 && (!atlasLoaded || ui.atlasVersion != atlasVersion)) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui.atlasWidth, ui.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, ui.atlas);
@@ -427,27 +583,53 @@ void GlBackend::Draw(const FrameData& frame) {
   State& s = *state_;
   if (!s.window->isOpen()) return;
   s.window->MakeCurrent();
-  // Bars round the device's screen when the window has other proportions.
-  s.gl.Disable(GL_SCISSOR_TEST);
-  s.gl.Viewport(0, 0, s.window->drawableWidth(), s.window->drawableHeight());
-  s.gl.DepthMask(GL_TRUE);
-  s.gl.ClearColor(0, 0, 0, 1);
-  s.gl.ClearDepth(1.0);
-  s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (size_t i = 0; i < frame.passCount; ++i)
+    if (frame.passes[i].camera.toPicture) s.DrawPicture(frame.passes[i], i, frame);
   const Rect area = s.window->ContentRect();
   s.originX = static_cast<int>(area.x);
   s.originY = static_cast<int>(area.y);
   const int width = static_cast<int>(area.w + 0.5f), height = static_cast<int>(area.h + 0.5f);
   s.lastWidth = width;
   s.lastHeight = height;
-  if (width <= 0 || height <= 0) return;
-  s.gl.Enable(GL_SCISSOR_TEST);
-  s.gl.Scissor(s.originX, s.originY, width, height);
-  s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
-  s.gl.Clear(GL_COLOR_BUFFER_BIT);
+  const int drawableWidth = s.window->drawableWidth(), drawableHeight = s.window->drawableHeight();
   s.gl.Disable(GL_SCISSOR_TEST);
-  for (size_t i = 0; i < frame.passCount; ++i) s.DrawPass(frame.passes[i], frame, width, height);
+  s.gl.Viewport(0, 0, drawableWidth, drawableHeight);
+  s.gl.DepthMask(GL_TRUE);
+  s.gl.ClearDepth(1.0);
+  // A software rasteriser clears a whole target almost for free but a scissored part pixel by
+  // pixel: when the device's screen fills the window and the first camera clears all of it, one
+  // whole clear in that camera's colour does the work of three.
+  const bool fills = s.originX == 0 && s.originY == 0 && width == drawableWidth && height == drawableHeight;
+  const CameraPass* first = frame.passCount > 0 ? &frame.passes[0] : nullptr;
+  const bool firstClearsAll = first && first->camera.clearColor && first->camera.viewport.x <= 0 &&
+                              first->camera.viewport.y <= 0 && first->camera.viewport.w >= 1 &&
+                              first->camera.viewport.h >= 1;
+  s.skipFirstClear = false;
+  if (fills) {
+    const Color c = firstClearsAll ? first->camera.background : frame.clear;
+    s.gl.ClearColor(c.r, c.g, c.b, 1.0f);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.skipFirstClear = firstClearsAll;
+    if (width <= 0 || height <= 0) return;
+  } else {
+    // Bars round the device's screen when the window has other proportions.
+    s.gl.ClearColor(0, 0, 0, 1);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (width <= 0 || height <= 0) return;
+    s.gl.Enable(GL_SCISSOR_TEST);
+    s.gl.Scissor(s.originX, s.originY, width, height);
+    s.gl.ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT);
+    s.gl.Disable(GL_SCISSOR_TEST);
+  }
+  for (size_t i = 0; i < frame.passCount; ++i) {
+    const CameraView& c = frame.passes[i].camera;
+    if (!c.toPicture && !c.overInterface) s.DrawPass(frame.passes[i], i, frame, width, height, !(i == 0 && s.skipFirstClear));
+  }
   s.DrawUi(frame, width, height);
+  for (size_t i = 0; i < frame.passCount; ++i)
+    if (frame.passes[i].camera.overInterface && !frame.passes[i].camera.toPicture)
+      s.DrawPass(frame.passes[i], i, frame, width, height, true);
   s.gl.BindVertexArray(0);
 }
 

@@ -9,6 +9,17 @@
 
 namespace engine {
 
+enum class SurfacePattern : uint8_t {
+  None,
+  Bricks,   // running bond with mortar joints
+  Panels,   // square panels with grooves and a lit upper edge
+  Siding,   // horizontal boards
+  Planks,   // vertical boards
+};
+
+// The emission alpha that carries a pattern to the shader (1 for none, as every colour has).
+inline float PatternCode(SurfacePattern p) { return 1.0f + static_cast<float>(p); }
+
 // How a surface looks: a flat colour lit by the scene's light, plus an emission colour that
 // glows regardless of light, plus any named properties content wants to keep on it.
 // Materials are shared by reference (MaterialPtr); renderers copy one only when asked to.
@@ -24,6 +35,9 @@ class Material {
   std::string name;
   Color color = Color::White();
   Color emissionColor = Color::Black();
+  // A pattern the lit shader draws over the colour, in world units, on the face the surface
+  // shows the camera.
+  SurfacePattern pattern = SurfacePattern::None;
 
   // Named colours; "_Color" and "_EmissionColor" read and write the fields above.
   void SetColor(std::string_view property, Color value);

@@ -8,7 +8,9 @@ Mat4 WorldMatrix(const Transform& t) { return Mat4::TRS(t.position(), t.rotation
 
 void MeshRenderer::Collect(CameraPass& pass) const {
   const Material& m = drawnMaterial();
-  pass.AddMesh(primitive, WorldMatrix(transform()), m.color, m.emissionColor);
+  Color emission = m.emissionColor;
+  emission.a = PatternCode(m.pattern);
+  pass.AddMesh(primitive, WorldMatrix(transform()), m.color, emission);
 }
 
 }  // namespace engine

@@ -123,6 +123,21 @@ Mesh Cylinder() {
   return m;
 }
 
+Mesh Cone() {
+  Mesh m;
+  const float r = 0.5f, h = 2;
+  // Each side facet has its own tip vertex, so the shading follows the slope.
+  for (int s = 0; s < kSegments; ++s) {
+    Vec3 n0 = Around(s, h, r), n1 = Around(s + 1, h, r), mid = (n0 + n1) * 0.5f;
+    uint16_t a = AddVertex(m, Around(s, r, -1), n0);
+    uint16_t b = AddVertex(m, Around(s + 1, r, -1), n1);
+    uint16_t tip = AddVertex(m, {0, 1, 0}, mid);
+    AddTriangle(m, a, b, tip);
+  }
+  AddDisc(m, r, -1, Vec3::Down());
+  return m;
+}
+
 Mesh Plane() {
   Mesh m;
   AddFace(m, {}, {5, 0, 0}, {0, 0, 5}, Vec3::Up());
@@ -145,12 +160,13 @@ std::string_view PrimitiveName(PrimitiveType type) {
     case PrimitiveType::Cylinder: return "Cylinder";
     case PrimitiveType::Plane: return "Plane";
     case PrimitiveType::Quad: return "Quad";
+    case PrimitiveType::Cone: return "Cone";
   }
   return "?";
 }
 
 const Mesh& PrimitiveMesh(PrimitiveType type) {
-  static const std::array<Mesh, kPrimitiveCount> meshes{Box(), Sphere(), Capsule(), Cylinder(), Plane(), Quad()};
+  static const std::array<Mesh, kPrimitiveCount> meshes{Box(), Sphere(), Capsule(), Cylinder(), Plane(), Quad(), Cone()};
   return meshes[static_cast<size_t>(type)];
 }
 

@@ -8,9 +8,10 @@
 namespace engine {
 
 // The built-in shapes. Unit sizes: Box 1x1x1; Sphere diameter 1; Capsule and Cylinder 2 high along
-// y with diameter 1; Plane 10x10 in x-z facing up; Quad 1x1 in x-y facing -z (towards the camera).
-enum class PrimitiveType : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Quad };
-inline constexpr int kPrimitiveCount = 6;
+// y with diameter 1; Plane 10x10 in x-z facing up; Quad 1x1 in x-y facing -z (towards the camera);
+// Cone 2 high along y, its base of diameter 1 at y = -1 and its tip at y = 1.
+enum class PrimitiveType : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Quad, Cone };
+inline constexpr int kPrimitiveCount = 7;
 
 std::string_view PrimitiveName(PrimitiveType type);
 

@@ -24,6 +24,7 @@ CameraView ViewOf(const Camera& c) {
   v.clearDepth = c.clearFlags() != CameraClearFlags::Nothing;
   v.cullingMask = c.cullingMask();
   v.depth = c.depth();
+  v.overInterface = c.drawOverInterface();
   return v;
 }
 
@@ -88,6 +89,43 @@ void RenderSystem::RemoveParticles(ParticleSystem& p) {
   p.particleIndex_ = -1;
 }
 
+bool RenderSystem::RequestPicture(const std::string& name, CameraView view, int width, int height) {
+  constexpr int kAtlas = FrameData::kPictureAtlasSize, kGap = 2;
+  if (width <= 0 || height <= 0 || width > kAtlas || height > kAtlas) return false;
+  Picture* picture = nullptr;
+  for (Picture& p : pictures_)
+    if (p.name == name) picture = &p;
+  Rect pixels;
+  if (picture && picture->view.picturePixels.w >= static_cast<float>(width) &&
+      picture->view.picturePixels.h >= static_cast<float>(height)) {
+    pixels = picture->view.picturePixels;
+  } else {
+    if (shelfX_ + width > kAtlas) {
+      shelfX_ = 0;
+      shelfY_ += shelfHeight_ + kGap;
+      shelfHeight_ = 0;
+    }
+    if (shelfY_ + height > kAtlas) return false;
+    pixels = {static_cast<float>(shelfX_), static_cast<float>(shelfY_), static_cast<float>(width),
+              static_cast<float>(height)};
+    shelfX_ += width + kGap;
+    shelfHeight_ = std::max(shelfHeight_, height);
+  }
+  view.toPicture = true;
+  view.overInterface = false;
+  view.picturePixels = pixels;
+  view.viewport = {0, 0, 1, 1};
+  // After the screen's own cameras, whatever depth they use.
+  view.depth = 1e6f;
+  if (picture) *picture = {name, view, false};
+  else pictures_.push_back({name, view, false});
+  if (auto* ui = UiSystem::Of(world_)) {
+    const auto k = static_cast<float>(kAtlas);
+    ui->pictures().Set(name, {pixels.x / k, pixels.y / k, static_cast<float>(width) / k, static_cast<float>(height) / k});
+  }
+  return true;
+}
+
 void RenderSystem::AfterUpdate(float deltaTime, float unscaledDeltaTime) {
   for (ParticleSystem* p : particles_) {
     if (p->autoplay_) {
@@ -109,6 +147,12 @@ const FrameData& RenderSystem::BuildFrame() {
     for (const Camera* c : cameras->cameras())
       if (c->isActiveAndEnabled()) cameras_.push_back(ViewOf(*c));
   }
+  picturesInFrame_.clear();
+  for (size_t i = 0; i < pictures_.size(); ++i)
+    if (!pictures_[i].drawn) {
+      cameras_.push_back(pictures_[i].view);
+      picturesInFrame_.push_back(i);
+    }
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
   if (frame_.passes.size() < cameras_.size()) frame_.passes.resize(cameras_.size());
@@ -120,6 +164,11 @@ const FrameData& RenderSystem::BuildFrame() {
       if (pass.Sees(r->gameObject().layer())) r->Collect(pass);
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const TransparentMesh& a, const TransparentMesh& b) { return a.depth > b.depth; });
+    // Near to far: what lies behind fails the depth test before it is shaded.
+    for (auto& list : pass.opaque)
+      std::sort(list.begin(), list.end(), [&pass](const MeshInstance& a, const MeshInstance& b) {
+        return pass.DepthOf(a.model) < pass.DepthOf(b.model);
+      });
   }
   frame_.ui = {};
   const bool ui = uiSource_ ? uiSource_(frame_.ui) : WorldInterface(world_, frame_.ui);
@@ -138,6 +187,7 @@ void RenderSystem::Render() {
     return;
   }
   backend_->Draw(BuildFrame());
+  for (size_t i : picturesInFrame_) pictures_[i].drawn = true;
   const int64_t frame = world_.time().frameCount;
   if (screenshots_.Due(frame)) {
     int w = 0, h = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/system.h"
@@ -51,6 +52,11 @@ class RenderSystem : public System {
   const FrameData& BuildFrame();
   int64_t framesDrawn() const { return framesDrawn_; }
 
+  // pictures: what a view sees, drawn once into the picture atlas under a name that interface
+  // images show as their sprite (drawn frames only). Asking again for a name draws it afresh in
+  // its old place. False when the atlas has no room left.
+  bool RequestPicture(const std::string& name, CameraView view, int width, int height);
+
   // screenshots (drawn frames only: headless, a request is dropped with one log line)
   Screenshot& screenshots() { return screenshots_; }
   void RequestScreenshot(std::filesystem::path path) { screenshots_.Request(std::move(path)); }
@@ -73,6 +79,15 @@ class RenderSystem : public System {
   std::vector<uint8_t> pixels_;
   std::vector<Renderer*> renderers_;
   std::vector<ParticleSystem*> particles_;
+  struct Picture {
+    std::string name;
+    CameraView view;
+    bool drawn = false;
+  };
+  std::vector<Picture> pictures_;
+  std::vector<size_t> picturesInFrame_;
+  // Shelf packing of the atlas: the current shelf's left edge, its bottom and its height.
+  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   int64_t framesDrawn_ = 0;
   bool warnedHeadlessScreenshot_ = false;
 };

@@ -24,7 +24,18 @@ class SkinnedBody : public Renderer {
     // Empty: the material's colour. Otherwise a colour property of the material (such as an
     // outline colour for the head), falling back on the colour when the material lacks it.
     std::string colorProperty;
+    // Drawn in its own colour whatever the material (eyes, a mouth): when set, `ownColor` is used.
+    bool hasOwnColor = false;
+    Color ownColor = Color::Black();
+    // Left out of the outline (small details inside the silhouette).
+    bool outlined = true;
   };
+
+  // A cartoon outline: every outlined part is drawn again, grown by `outlineWidth` on each side
+  // and pushed away from the camera by `outlineDepth`, so that only its rim shows round the body.
+  float outlineWidth = 0;
+  float outlineDepth = 0.12f;
+  Color outlineColor{0.1f, 0.1f, 0.16f, 1};
 
   Part& AddPart(Transform& bone, PrimitiveType primitive, Vec3 localPosition = {}, Vec3 localScale = {1, 1, 1},
                 Quat localRotation = {});

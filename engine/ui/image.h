@@ -30,7 +30,21 @@ class Image : public Graphic {
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);
 
+  // Rounded corners of this radius (canvas units; 0 square), and a darker lip of this height
+  // under the shape that makes it stand off the screen (0 none).
+  float cornerRadius() const { return cornerRadius_; }
+  void SetCornerRadius(float radius) { cornerRadius_ = radius > 0 ? radius : 0; }
+  float lipHeight() const { return lipHeight_; }
+  Color lipColor() const { return lipColor_; }
+  void SetLip(float height, Color color) {
+    lipHeight_ = height > 0 ? height : 0;
+    lipColor_ = color;
+  }
+
  private:
+  float cornerRadius_ = 0;
+  float lipHeight_ = 0;
+  Color lipColor_{0, 0, 0, 0.3f};
   std::string sprite_;
   ImageType type_ = ImageType::Simple;
   FillMethod fillMethod_ = FillMethod::Horizontal;

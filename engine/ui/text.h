@@ -44,6 +44,15 @@ class Text : public Graphic {
   int resizeTextMaxSize() const { return maxSize_; }
   void SetResizeTextMaxSize(int size);
 
+  // An outline round every glyph, `width` a share of the font size (0 none), so that the text
+  // reads on any background.
+  Color outlineColor() const { return outlineColor_; }
+  float outlineWidth() const { return outlineWidth_; }
+  void SetOutline(Color color, float width) {
+    outlineColor_ = color;
+    outlineWidth_ = width > 0 ? width : 0;
+  }
+
   // results
   // The layout in the element's own rectangle (relative to its pivot).
   const TextLayout& layout() const;
@@ -59,6 +68,8 @@ class Text : public Graphic {
   void Changed() { ++version_; }
 
   std::string text_;
+  Color outlineColor_ = Color::Black();
+  float outlineWidth_ = 0;
   int fontSize_ = 40;
   FontStyle fontStyle_ = FontStyle::Normal;
   float lineSpacing_ = 1;

@@ -35,6 +35,13 @@ class TextMesh : public Component {
   void SetRichText(bool v);
   Color color() const { return color_; }
   void SetColor(Color c) { color_ = c; }
+  // An outline round every glyph, `width` a share of the font size (0 none).
+  Color outlineColor() const { return outlineColor_; }
+  float outlineWidth() const { return outlineWidth_; }
+  void SetOutline(Color color, float width) {
+    outlineColor_ = color;
+    outlineWidth_ = width > 0 ? width : 0;
+  }
 
   // The em size in world units (before the transform's scale).
   float emSize() const;
@@ -56,6 +63,8 @@ class TextMesh : public Component {
   FontStyle fontStyle_ = FontStyle::Normal;
   bool richText_ = true;
   Color color_ = Color::White();
+  Color outlineColor_ = Color::Black();
+  float outlineWidth_ = 0;
 
   uint64_t version_ = 1;
   mutable uint64_t layoutVersion_ = 0;

@@ -28,22 +28,39 @@ Affine AffineOf(const Mat4& m) {
 }
 
 // Glyph quads of a layout, mapped through `map`; uvs in texels until the build ends.
+// The outline: eight copies of every glyph pushed out round it in the outline colour, under the
+// glyphs themselves.
+struct GlyphOutline {
+  Color color;
+  float width = 0;  // a share of the font size
+};
+
 template <class Map>
-void GlyphQuads(const TextLayout& layout, float pixelSize, Color base, Map&& map, std::vector<UiGlyphQuad>& out) {
+void GlyphQuads(const TextLayout& layout, float pixelSize, Color base, Map&& map, std::vector<UiGlyphQuad>& out,
+                GlyphOutline outline = {}) {
   FontAtlas& atlas = FontAtlas::Shared();
-  for (const LaidGlyph& g : layout.glyphs) {
-    const AtlasGlyph* a = atlas.Find(g.style, g.glyph, pixelSize);
-    if (!a) continue;
-    float k = layout.fontSize / static_cast<float>(a->bakedSize);
-    float left = g.x + static_cast<float>(a->box.x0) * k, right = g.x + static_cast<float>(a->box.x1) * k;
-    float top = g.y - static_cast<float>(a->box.y0) * k, bottom = g.y - static_cast<float>(a->box.y1) * k;
-    UiGlyphQuad q;
-    q.corners = {map(left, bottom), map(left, top), map(right, top), map(right, bottom)};
-    q.uvMin = {static_cast<float>(a->x), static_cast<float>(a->y)};
-    q.uvMax = {static_cast<float>(a->x + a->w), static_cast<float>(a->y + a->h)};
-    // A <color> tag replaces the text's colour; the alpha of groups and fades still applies.
-    q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * base.a} : base;
-    out.push_back(q);
+  static constexpr float kRing[8][2] = {{1, 0}, {0.707f, 0.707f}, {0, 1}, {-0.707f, 0.707f},
+                                        {-1, 0}, {-0.707f, -0.707f}, {0, -1}, {0.707f, -0.707f}};
+  const bool outlined = outline.width > 0 && outline.color.a > 0;
+  const float reach = outline.width * layout.fontSize;
+  const Color ring{outline.color.r, outline.color.g, outline.color.b, outline.color.a * base.a};
+  for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
+    const float dx = pass < 8 ? kRing[pass][0] * reach : 0, dy = pass < 8 ? kRing[pass][1] * reach : 0;
+    for (const LaidGlyph& g : layout.glyphs) {
+      const AtlasGlyph* a = atlas.Find(g.style, g.glyph, pixelSize);
+      if (!a) continue;
+      float k = layout.fontSize / static_cast<float>(a->bakedSize);
+      float left = g.x + dx + static_cast<float>(a->box.x0) * k, right = g.x + dx + static_cast<float>(a->box.x1) * k;
+      float top = g.y + dy - static_cast<float>(a->box.y0) * k, bottom = g.y + dy - static_cast<float>(a->box.y1) * k;
+      UiGlyphQuad q;
+      q.corners = {map(left, bottom), map(left, top), map(right, top), map(right, bottom)};
+      q.uvMin = {static_cast<float>(a->x), static_cast<float>(a->y)};
+      q.uvMax = {static_cast<float>(a->x + a->w), static_cast<float>(a->y + a->h)};
+      // A <color> tag replaces the text's colour; the alpha of groups and fades still applies.
+      if (pass < 8) q.color = ring;
+      else q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * base.a} : base;
+      out.push_back(q);
+    }
   }
 }
 
@@ -112,13 +129,27 @@ void UiDrawList::Collect(World& world) {
         item.fillOrigin = image->fillOrigin();
         item.fillClockwise = image->fillClockwise();
         item.fillAmount = image->fillAmount();
+        if (!item.sprite.empty())
+          if (const Rect* uv = ui->pictures().Find(item.sprite)) {
+            item.picture = true;
+            item.pictureUv = *uv;
+          }
+        if (v.localRect.w > 0 && v.localRect.h > 0) {
+          const float r = std::min({image->cornerRadius(), v.localRect.w / 2, v.localRect.h / 2});
+          item.radiusU = r / v.localRect.w;
+          item.radiusV = r / v.localRect.h;
+          item.lipV = image->lipHeight() / v.localRect.h;
+          item.lipColor = image->lipColor();
+          item.lipColor.a *= v.inherited.alpha;
+        }
       } else if (auto* text = dynamic_cast<const Text*>(&v.graphic)) {
         item.kind = UiItemKind::Text;
         const TextLayout& layout = text->LayoutIn(v.localRect);
         Affine map = AffineOf(v.toWorld);
         float pixelsPerUnit = map.y.Length();
         item.firstGlyph = static_cast<uint32_t>(glyphs_.size());
-        GlyphQuads(layout, layout.fontSize * pixelsPerUnit, item.color, map, glyphs_);
+        GlyphQuads(layout, layout.fontSize * pixelsPerUnit, item.color, map, glyphs_,
+                   {text->outlineColor(), text->outlineWidth()});
         item.glyphCount = static_cast<uint32_t>(glyphs_.size()) - item.firstGlyph;
       } else {
         return;
@@ -148,7 +179,8 @@ void UiDrawList::Collect(World& world) {
                                    std::tan(camera->fieldOfView() * math::kDeg2Rad * 0.5f);
       pixelSize = units * static_cast<float>(camera->pixelHeight()) / (2 * std::max(halfHeight, 1e-6f));
     }
-    GlyphQuads(mesh->layout(), pixelSize, mesh->color(), [](float x, float y) { return Vec2{x, y}; }, worldGlyphs_);
+    GlyphQuads(mesh->layout(), pixelSize, mesh->color(), [](float x, float y) { return Vec2{x, y}; }, worldGlyphs_,
+               {mesh->outlineColor(), mesh->outlineWidth()});
     entry.glyphCount = static_cast<uint32_t>(worldGlyphs_.size()) - entry.firstGlyph;
     worldTexts_.push_back(entry);
   }
@@ -173,9 +205,9 @@ void ClipEdge(const std::vector<UiDrawVertex>& in, std::vector<UiDrawVertex>& ou
   for (size_t i = 0; i < n; ++i) {
     const UiDrawVertex& a = in[i];
     const UiDrawVertex& b = in[(i + 1) % n];
-    bool ia = inside(a.position), ib = inside(b.position);
+    bool ia = inside(a), ib = inside(b);
     if (ia) out.push_back(a);
-    if (ia != ib) out.push_back(Lerp(a, b, cross(a.position, b.position)));
+    if (ia != ib) out.push_back(Lerp(a, b, cross(a, b)));
   }
 }
 
@@ -221,15 +253,38 @@ void FillOutline(const UiDrawItem& item, std::vector<Vec2>& out) {
   }
 }
 
+// A rounded rectangle filling the unit square, its corners of radius ru across and rv up.
+void RoundedOutline(float ru, float rv, std::vector<Vec2>& out) {
+  constexpr int kSteps = 5;
+  out.clear();
+  const Vec2 centres[4] = {{1 - ru, 1 - rv}, {ru, 1 - rv}, {ru, rv}, {1 - ru, rv}};
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = (static_cast<float>(corner) + static_cast<float>(i) / kSteps) * math::kPi * 0.5f;
+      out.push_back({centres[corner].x + ru * std::cos(a), centres[corner].y + rv * std::sin(a)});
+    }
+}
+
 }  // namespace
+
+// Keeps the part of polygon_ (whose uvs are unit-square places, shifted down by `drop`) inside
+// the fill box, by the same edge clipping as the masks use.
+void UiDrawList::ClipToUnitRect(Rect box, float drop) {
+  const float u0 = box.x, u1 = box.x + box.w, v0 = box.y - drop, v1 = box.y + box.h - drop;
+  ClipEdge(polygon_, scratch_, [&](const UiDrawVertex& p) { return p.uv.x >= u0; }, [&](const UiDrawVertex& a, const UiDrawVertex& b) { return (u0 - a.uv.x) / (b.uv.x - a.uv.x); });
+  ClipEdge(scratch_, polygon_, [&](const UiDrawVertex& p) { return p.uv.x <= u1; }, [&](const UiDrawVertex& a, const UiDrawVertex& b) { return (u1 - a.uv.x) / (b.uv.x - a.uv.x); });
+  ClipEdge(polygon_, scratch_, [&](const UiDrawVertex& p) { return p.uv.y >= v0; }, [&](const UiDrawVertex& a, const UiDrawVertex& b) { return (v0 - a.uv.y) / (b.uv.y - a.uv.y); });
+  ClipEdge(scratch_, polygon_, [&](const UiDrawVertex& p) { return p.uv.y <= v1; }, [&](const UiDrawVertex& a, const UiDrawVertex& b) { return (v1 - a.uv.y) / (b.uv.y - a.uv.y); });
+}
 
 void UiDrawList::EmitPolygon(std::vector<UiDrawVertex>& polygon, bool clipped, Rect clip) {
   if (clipped) {
     float x0 = clip.x, x1 = clip.x + clip.w, y0 = clip.y, y1 = clip.y + clip.h;
-    ClipEdge(polygon, scratch_, [&](Vec2 p) { return p.x >= x0; }, [&](Vec2 a, Vec2 b) { return (x0 - a.x) / (b.x - a.x); });
-    ClipEdge(scratch_, polygon, [&](Vec2 p) { return p.x <= x1; }, [&](Vec2 a, Vec2 b) { return (x1 - a.x) / (b.x - a.x); });
-    ClipEdge(polygon, scratch_, [&](Vec2 p) { return p.y >= y0; }, [&](Vec2 a, Vec2 b) { return (y0 - a.y) / (b.y - a.y); });
-    ClipEdge(scratch_, polygon, [&](Vec2 p) { return p.y <= y1; }, [&](Vec2 a, Vec2 b) { return (y1 - a.y) / (b.y - a.y); });
+    using V = const UiDrawVertex&;
+    ClipEdge(polygon, scratch_, [&](V p) { return p.position.x >= x0; }, [&](V a, V b) { return (x0 - a.position.x) / (b.position.x - a.position.x); });
+    ClipEdge(scratch_, polygon, [&](V p) { return p.position.x <= x1; }, [&](V a, V b) { return (x1 - a.position.x) / (b.position.x - a.position.x); });
+    ClipEdge(polygon, scratch_, [&](V p) { return p.position.y >= y0; }, [&](V a, V b) { return (y0 - a.position.y) / (b.position.y - a.position.y); });
+    ClipEdge(scratch_, polygon, [&](V p) { return p.position.y <= y1; }, [&](V a, V b) { return (y1 - a.position.y) / (b.position.y - a.position.y); });
   }
   for (size_t i = 1; i + 1 < polygon.size(); ++i) {
     vertices_.push_back(polygon[0]);
@@ -240,15 +295,45 @@ void UiDrawList::EmitPolygon(std::vector<UiDrawVertex>& polygon, bool clipped, R
 
 void UiDrawList::EmitItem(const UiDrawItem& item) {
   if (item.kind == UiItemKind::Image) {
-    thread_local std::vector<Vec2> outline;
-    FillOutline(item, outline);
     const auto& c = item.corners;
-    polygon_.clear();
-    for (Vec2 uv : outline) {
+    auto place = [&](Vec2 uv, Color color) {
       UiDrawVertex v;
       v.position = c[0] + (c[3] - c[0]) * uv.x + (c[1] - c[0]) * uv.y;
       v.uv = uv;
-      v.color = item.color;
+      v.color = color;
+      return v;
+    };
+    if (item.radiusU > 0 && item.radiusV > 0) {
+      // The lip first, a copy shifted down, then the rounded face; a fill cuts both to its box.
+      const bool filled = item.imageType == ImageType::Filled && item.fillMethod != FillMethod::Radial360;
+      Rect fill{0, 0, 1, 1};
+      if (filled) {
+        const float f = item.fillAmount;
+        if (f <= 0) return;
+        if (item.fillMethod == FillMethod::Horizontal)
+          fill = item.fillOrigin == FillOrigin::Right ? Rect{1 - f, 0, f, 1} : Rect{0, 0, f, 1};
+        else
+          fill = item.fillOrigin == FillOrigin::Top ? Rect{0, 1 - f, 1, f} : Rect{0, 0, 1, f};
+      }
+      for (int layer = item.lipV > 0 && item.lipColor.a > 0 ? 0 : 1; layer < 2; ++layer) {
+        const float drop = layer == 0 ? item.lipV : 0;
+        RoundedOutline(item.radiusU, item.radiusV, rounded_);
+        polygon_.clear();
+        for (Vec2 uv : rounded_) polygon_.push_back(place({uv.x, uv.y - drop}, layer == 0 ? item.lipColor : item.color));
+        if (filled) ClipToUnitRect(fill, drop);
+        if (!polygon_.empty()) EmitPolygon(polygon_, item.clipped, item.clip);
+      }
+      return;
+    }
+    thread_local std::vector<Vec2> outline;
+    FillOutline(item, outline);
+    polygon_.clear();
+    for (Vec2 uv : outline) {
+      UiDrawVertex v = place(uv, item.color);
+      if (item.picture) {
+        v.uv = {item.pictureUv.x + uv.x * item.pictureUv.w, item.pictureUv.y + uv.y * item.pictureUv.h};
+        v.textured = 2;
+      }
       polygon_.push_back(v);
     }
     if (!polygon_.empty()) EmitPolygon(polygon_, item.clipped, item.clip);

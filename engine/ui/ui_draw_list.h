@@ -15,8 +15,8 @@ namespace engine {
 class World;
 
 // One corner of an interface triangle, in screen pixels (origin bottom-left). Laid out as the
-// renderer's interface vertex: position, atlas uv, colour, then 0 for a flat colour or 1 for
-// colour times the atlas coverage.
+// renderer's interface vertex: position, atlas uv, colour, then 0 for a flat colour, 1 for
+// colour times the font atlas's coverage, 2 for colour times the picture atlas.
 struct UiDrawVertex {
   Vec2 position;
   Vec2 uv;
@@ -50,6 +50,14 @@ struct UiDrawItem {
   FillOrigin fillOrigin = FillOrigin::Left;
   bool fillClockwise = true;
   float fillAmount = 1;
+  // Rounded corners as shares of the width and the height; the lip under the shape as a share
+  // of the height, in its own colour.
+  float radiusU = 0, radiusV = 0;
+  float lipV = 0;
+  Color lipColor;
+  // A picture of the renderer's atlas shown through the image (its uv rectangle there).
+  bool picture = false;
+  Rect pictureUv;
   // texts: their glyphs in glyphs()
   uint32_t firstGlyph = 0, glyphCount = 0;
   // A mask above clips it to this screen rectangle.
@@ -98,6 +106,7 @@ class UiDrawList {
   void Triangulate(World& world);
   void EmitItem(const UiDrawItem& item);
   void EmitPolygon(std::vector<UiDrawVertex>& polygon, bool clipped, Rect clip);
+  void ClipToUnitRect(Rect box, float drop);
 
   std::vector<UiDrawCanvas> canvases_;
   std::vector<UiDrawItem> items_;
@@ -106,6 +115,7 @@ class UiDrawList {
   std::vector<UiGlyphQuad> worldGlyphs_;
   std::vector<UiDrawVertex> vertices_;
   std::vector<UiDrawVertex> polygon_, scratch_;
+  std::vector<Vec2> rounded_;
 };
 
 }  // namespace engine

@@ -135,4 +135,19 @@ std::array<Vec2, 4> UiSystem::ScreenCorners(const Mat4& m, Rect r) {
   return {at(r.x, r.y), at(r.x, r.y + r.h), at(r.x + r.w, r.y + r.h), at(r.x + r.w, r.y)};
 }
 
+void UiPictures::Set(const std::string& name, Rect uv) {
+  for (auto& [n, r] : pictures_)
+    if (n == name) {
+      r = uv;
+      return;
+    }
+  pictures_.emplace_back(name, uv);
+}
+
+const Rect* UiPictures::Find(const std::string& name) const {
+  for (const auto& [n, r] : pictures_)
+    if (n == name) return &r;
+  return nullptr;
+}
+
 }  // namespace engine

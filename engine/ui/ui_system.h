@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +62,17 @@ struct UiNode {
 // The interface of a world: its canvases and world texts, the layout pass at the start of every
 // frame (which also finds the raycast targets), and the drawing order. Layout and hit areas are
 // pure math on the screen profile, so they are the same headless and in a window.
+// Where named pictures (drawn by the renderer) lie in its picture atlas, as uv rectangles.
+class UiPictures {
+ public:
+  void Set(const std::string& name, Rect uv);
+  // Null when no picture has that name.
+  const Rect* Find(const std::string& name) const;
+
+ private:
+  std::vector<std::pair<std::string, Rect>> pictures_;
+};
+
 class UiSystem : public System {
  public:
   explicit UiSystem(World& world);
@@ -95,6 +108,8 @@ class UiSystem : public System {
 
   // The draw list of this frame, built on first request (and again at drawing time).
   const UiDrawList& drawList();
+  // Pictures the renderer has drawn, by name, for images whose sprite has that name.
+  UiPictures& pictures() { return pictures_; }
 
   // The interface parts of an object.
   const UiNode& NodeOf(const GameObject& object);
@@ -120,6 +135,7 @@ class UiSystem : public System {
   std::vector<UiRaycastTarget> targets_;
   std::unordered_map<const GameObject*, UiNode> nodes_;
   std::unique_ptr<UiDrawList> drawList_;
+  UiPictures pictures_;
   int64_t drawListFrame_ = -1;
 };
 

@@ -39,6 +39,7 @@ TEST(Primitives, UnitSizes) {
       {PrimitiveType::Box, {0.5f, 0.5f, 0.5f}},     {PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}},
       {PrimitiveType::Capsule, {0.5f, 1.0f, 0.5f}}, {PrimitiveType::Cylinder, {0.5f, 1.0f, 0.5f}},
       {PrimitiveType::Plane, {5.0f, 0.0f, 5.0f}},   {PrimitiveType::Quad, {0.5f, 0.5f, 0.0f}},
+      {PrimitiveType::Cone, {0.5f, 1.0f, 0.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(PrimitiveName(c.type)));
