@@ -465,7 +465,9 @@ void Bot::Tick(engine::World& w) {
     heat_.clear();
     lastTurnFrame_ = lastRepositionFrame_ = w.time().frameCount;
     playStartFrame_ = -1;
-    settingsStep_ = shopStep_ = 0;
+    // Every level would make the shop's free money the bot's income and its rewarded ad would
+    // hold the coffee-break clock back all run; a person looks in now and then.
+    settingsStep_ = shopStep_ = (levelsSeen_++ % 3 == 0) ? 0 : -1;
     Wait(w, kSettleFrames);
     return;
   }

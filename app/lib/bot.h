@@ -114,8 +114,8 @@ class Bot {
   bool Reposition(engine::World& world);
   bool TurnOne(engine::World& world);
   bool TapField(engine::World& world);
-  // Now and then, as a person would: a look at the settings (a switch flipped and back) and at
-  // the shop (the free money through a rewarded ad).
+  // Now and then (every third level), as a person would: a look at the settings (a switch flipped
+  // and back) and at the shop (the free money through a rewarded ad).
   bool VisitModules(engine::World& world);
   bool VisitSettings(engine::World& world);
   bool VisitShop(engine::World& world);
@@ -141,6 +141,8 @@ class Bot {
   int settingsStep_ = 0;
   int shopStep_ = 0;
   int64_t shopWatchFrame_ = 0;
+  // levels of Main seen so far; the modules are visited on the 1st, 4th, 7th, ...
+  int levelsSeen_ = 0;
   int taps_ = 0;
   int drags_ = 0;
   std::string lastAction_;
