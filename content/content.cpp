@@ -6,6 +6,7 @@
 #include "content/field/field.h"
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
+#include "content/publishing/publishing_hooks.h"
 #include "content/scenes/main_scene.h"
 #include "content/scenes/ragdoll_demo.h"
 #include "content/ui/main_screen.h"
@@ -27,6 +28,7 @@ void Register(engine::World& world) {
   RegisterScreenTemplates(world);
   RegisterMainScene(world);
   RegisterRagdollDemoScene(world);
+  InstallPublishingHooks();
 }
 
 }  // namespace content
