@@ -1,6 +1,12 @@
 # One library per top folder: every source below the folder, picked up as files appear.
 function(trapfall_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 at -O3 reports overlapping copies inside the standard library's string code that cannot
+  # happen (they come from branches it fails to prove dead).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TRAPFALL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

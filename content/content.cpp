@@ -6,6 +6,7 @@
 #include "content/field/field.h"
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
+#include "content/modules/modules_screen.h"
 #include "content/publishing/publishing_hooks.h"
 #include "content/scenes/main_scene.h"
 #include "content/scenes/ragdoll_demo.h"
@@ -26,6 +27,7 @@ void Register(engine::World& world) {
   RegisterLevelTemplates(world);
   RegisterEffects(world);
   RegisterScreenTemplates(world);
+  modules::RegisterModules(world);
   RegisterMainScene(world);
   RegisterRagdollDemoScene(world);
   InstallPublishingHooks();

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libstb-dev fonts-dejavu-core

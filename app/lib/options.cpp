@@ -34,6 +34,7 @@ const char* Usage() {
          "  --screenshot-every N  frames between screenshots (default 30)\n"
          "  --scene NAME        start in another scene (for example ragdoll-demo)\n"
          "  --verbose           echo the engine log to the console\n"
+         "  --fps               show the frame time on screen; the trace reports it\n"
          "  --manual-clock      exactly 1/60 s per frame even in a window (reproducible screenshots)\n"
          "  --help              this text\n";
 }
@@ -69,6 +70,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.bot = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--fps") {
+      o.fps = true;
     } else if (a == "--manual-clock") {
       o.manualClock = true;
     } else if (a == "--frames") {

@@ -26,6 +26,8 @@ struct Options {
   std::optional<std::string> scene;
   bool verbose = false;
   bool manualClock = false;
+  // Show the frame time on screen and report it in the trace.
+  bool fps = false;
 };
 
 struct ParseResult {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/lib/bot.h"
+#include "app/lib/frame_time.h"
 #include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_folder.h"
@@ -72,7 +73,8 @@ int RunGame(const Options& options) {
   } else if (options.screenshotDir) {
     std::fprintf(stderr, "trapfall: screenshots need a window; none are written in a headless run\n");
   }
-  world.trace().SetConsoleEcho(headless);
+  // The console gets a line per level won and a summary; every event only with --verbose.
+  world.trace().SetConsoleEcho(options.verbose);
 
   content::Register(world);
   std::string scene = options.scene.value_or("Main");
@@ -81,6 +83,8 @@ int RunGame(const Options& options) {
     return 2;
   }
   world.LoadSceneNow(scene);
+  std::optional<FrameTimeMeter> frameTime;
+  if (options.fps) frameTime.emplace(world);
 
   int64_t frameLimit = -1;
   if (options.frames) frameLimit = *options.frames;
@@ -100,6 +104,7 @@ int RunGame(const Options& options) {
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  auto lastFrameStart = last;
   while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) {
     if (!headless && !options.manualClock) {
       // Pace to the target rate; the frame advances by the real time that passed.
@@ -110,8 +115,15 @@ int RunGame(const Options& options) {
       world.SetNextFrameRealDelta(static_cast<float>(std::chrono::duration<double>(now - last).count()));
       last = now;
     }
+    const auto frameStart = Clock::now();
     if (bot) bot->Tick(world);
     world.Step();
+    if (frameTime) {
+      const auto frameEnd = Clock::now();
+      frameTime->Record(std::chrono::duration<double>(frameStart - lastFrameStart).count(),
+                        std::chrono::duration<double>(frameEnd - frameStart).count());
+    }
+    lastFrameStart = frameStart;
     if (watch.Observe(world)) {
       std::printf("%s\n", LevelWatch::Line(watch.records().back()).c_str());
       std::fflush(stdout);

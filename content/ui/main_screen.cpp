@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/field/field_layers.h"
+#include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
 #include "content/ui/tutorial_overlay.h"
 #include "content/ui/ui_kit.h"
@@ -34,6 +35,7 @@
 #include "game/Scripts/UI/SingleUseControls.h"
 #include "game/Scripts/UI/StatusBarFieldsController.h"
 #include "game/Scripts/UI/UiAnchoredEffect.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 namespace content {
 namespace {
@@ -148,7 +150,7 @@ void BuildSpeedBar(engine::World& w, engine::Transform& parent) {
   fill.SetFillMethod(engine::FillMethod::Horizontal);
   fill.SetFillOrigin(engine::FillOrigin::Left);
   fill.SetFillAmount(0);
-  ui::LabelIn(bar.transform(), "Label", "\xE2\x9A\xA1 SPEED", 40, Color::White());
+  ui::LabelIn(bar.transform(), "Label", "\xE2\x9A\xA1 " + Tandrel::Localized(Tandrel::TextName::SPEED_TEXT), 40, Color::White());
   auto& fireRate = bar.gameObject().AddComponent<FireRateBar>();
   fireRate.fillImage = &fill;
   fireRate.fireRateParticles = {&Sparks(w, bar, 0.25f, Palette::Gold(), 30),
@@ -159,7 +161,7 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
   RectTransform& level = ui::Place("Level", safe, {0, 1}, {30, -24}, {300, 110});
   ui::Fill(level, Palette::Navy());
   canvas.levelText =
-      &ui::LabelIn(level.transform(), "Level Text", "Lv." + std::to_string(Tandrel::PrefManager::GetLevel()), 64,
+      &ui::LabelIn(level.transform(), "Level Text", Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()), 64,
                    Color::White());
 
   RectTransform& money = ui::Place("Money", safe, {1, 1}, {-30, -24}, {420, 110});
@@ -176,7 +178,7 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
 void BuildPlayButton(engine::Transform& safe) {
   RectTransform& rect = ui::Place("PlayButton", safe, {0.5f, 0.5f}, {0, -120}, {640, 200});
   ui::Fill(rect, Palette::Green(), true);
-  ui::LabelIn(rect.transform(), "Caption", "\xE2\x96\xB6 PLAY", 100, Color::White());
+  ui::LabelIn(rect.transform(), "Caption", "\xE2\x96\xB6 " + Tandrel::Localized(Tandrel::TextName::PLAY_TEXT), 100, Color::White());
   rect.gameObject().AddComponent<Tandrel::PlayButton>();
 }
 
@@ -191,17 +193,17 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, const s
   ui::Label(ui::Place("Stars", card.transform(), {0.5f, 1}, {0, -170}, {820, 150}),
             withNext ? "\xE2\x98\x85 \xE2\x98\x85 \xE2\x98\x85" : "\xE2\x98\x86", 120, Palette::Gold());
   ui::Label(ui::Place("Level", card.transform(), {0.5f, 1}, {0, -330}, {820, 80}),
-            "Lv." + std::to_string(Tandrel::PrefManager::GetLevel()), 56, Palette::Ink());
+            Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()), 56, Palette::Ink());
   RectTransform& money = ui::Place("Money", card.transform(), {0.5f, 1}, {0, -410}, {820, 90});
   ui::Label(money, "$0", 64, Palette::Gold());
   money.gameObject().AddComponent<MoneyUIController>();
   float y = 60;
   RectTransform& retry = ui::Place("Retry Button", card.transform(), {0.5f, 0}, {0, y}, {600, 150});
-  ui::ButtonBox(retry, Palette::Blue(), "\xE2\x86\xBB RETRY", 64);
+  ui::ButtonBox(retry, Palette::Blue(), "\xE2\x86\xBB " + Tandrel::Localized(Tandrel::TextName::RETRY_TEXT), 64);
   retry.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::RetryButton;
   if (withNext) {
     RectTransform& next = ui::Place("Next Button", card.transform(), {0.5f, 0}, {0, y + 180}, {600, 180});
-    ui::ButtonBox(next, Palette::Green(), "NEXT \xE2\x96\xB6", 80);
+    ui::ButtonBox(next, Palette::Green(), Tandrel::Localized(Tandrel::TextName::NEXT_TEXT) + " \xE2\x96\xB6", 80);
     next.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::NextButton;
   }
   return dim.gameObject();
@@ -212,8 +214,8 @@ void BuildEndPanels(engine::Transform& canvasRoot) {
   auto& end = holder.gameObject().AddComponent<Tandrel::GameEndPanel>();
   RectTransform& safe = ui::Stretch("Safe Area", holder.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  GameObject& win = EndPanel(safe.transform(), "Win Panel", "LEVEL COMPLETE!", Palette::Ink(), true);
-  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", "LEVEL FAILED", Palette::Red(), false);
+  GameObject& win = EndPanel(safe.transform(), "Win Panel", Tandrel::Localized(Tandrel::TextName::SUCCESS_TEXT), Palette::Ink(), true);
+  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", Tandrel::Localized(Tandrel::TextName::YOU_FAILED_TEXT), Palette::Red(), false);
   end.panels = {&win, &fail};
 }
 
@@ -260,10 +262,12 @@ void BuildMainScreen(engine::World& w) {
   BuildTopBar(safe.transform(), manager, status);
   BuildSpeedBar(w, safe.transform());
   ui::TrapPanel traps = ui::BuildTrapPanel(w, safe.transform(), Bands::kTrapPanel);
+  modules::BuildModuleHud(w, safe.transform());
   BuildPlayButton(safe.transform());
   BuildEndPanels(canvasObject.transform());
   ui::BuildTutorialOverlay(canvasRect,
                            traps.pikeButton ? &traps.pikeButton->transform() : nullptr);
+  modules::BuildModulePanels(w, canvasObject.transform());
 
   RectTransform& top = ui::Place("Confetti Anchor", safe.transform(), {0.5f, 1}, {0, 0}, {10, 10});
   manager.confetti = &BuildConfetti(w, top);

@@ -17,6 +17,7 @@
 #include "game/Scripts/UI/InteractableFade.h"
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/ScrollArea.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 namespace content::ui {
 namespace {
@@ -73,15 +74,15 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
 
   RectTransform& strip = Place("Price Strip", root.transform(), {0.5f, 0}, {0, 8}, {284, 118});
   Fill(strip, Palette::NavySolid());
-  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {272, 48}), "BUY", 40, Color::White());
+  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {272, 48}), Tandrel::Localized(Tandrel::TextName::BUY_TEXT), 40, Color::White());
   trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 2}, {272, 66}), "0", 56, Palette::Gold());
   RectTransform& max = Stretch("Max", strip.transform());
-  Label(max, "MAX", 60, Palette::Red());
+  Label(max, Tandrel::Localized(Tandrel::TextName::MAX_TEXT), 60, Palette::Red());
   max.gameObject().SetActive(false);
   trap.maxText = &max.gameObject();
   RectTransform& ad = Stretch("Ad Badge", strip.transform(), 6);
   Fill(ad, Palette::Purple());
-  LabelIn(ad.transform(), "Caption", "\xE2\x96\xB6 AD", 52, Color::White());
+  LabelIn(ad.transform(), "Caption", "\xE2\x96\xB6 " + Tandrel::Localized(Tandrel::TextName::AD_TEXT), 52, Color::White());
   ad.gameObject().SetActive(false);
   trap.adButtonGraphic = &ad.transform();
   (void)w;

@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 namespace content::ui {
 
@@ -17,9 +18,9 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   auto& manager = overlay.gameObject().AddComponent<TutorialManager>();
   manager.buttonPos = button;
   manager.tutorialStepMessages = {
-      {TutorialStep::BuyStep, "Tap the hand to buy your first trap!"},
-      {TutorialStep::LocateStep, "Drag the trap to another cell"},
-      {TutorialStep::RotateStep, "Tap the spike to turn it"},
+      {TutorialStep::BuyStep, Tandrel::Localized(Tandrel::TextName::TUTORIAL_BUY_TEXT)},
+      {TutorialStep::LocateStep, Tandrel::Localized(Tandrel::TextName::TUTORIAL_LOCATE_TEXT)},
+      {TutorialStep::RotateStep, Tandrel::Localized(Tandrel::TextName::TUTORIAL_ROTATE_TEXT)},
   };
 
   engine::RectTransform& panel = Stretch("Darkening Panel", overlay.transform());

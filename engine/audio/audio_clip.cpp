@@ -1,6 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,14 +17,95 @@ namespace {
 uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-float Wave(AudioClip::Blip::Wave wave, double phase) {
+// White noise from a fixed seed: the same clip every time it is made.
+struct Noise {
+  uint32_t state = 0x9E3779B9u;
+  float Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state) / 2147483648.0f - 1.0f;
+  }
+};
+
+float Wave(AudioClip::Blip::Wave wave, double phase, Noise& noise) {
   double f = phase - std::floor(phase);
   switch (wave) {
     case AudioClip::Blip::Wave::Sine: return static_cast<float>(std::sin(2.0 * math::kPi * f));
     case AudioClip::Blip::Wave::Square: return f < 0.5 ? 0.6f : -0.6f;  // softened: squares are loud
     case AudioClip::Blip::Wave::Triangle: return static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
+    case AudioClip::Blip::Wave::Noise: return noise.Next() * 0.7f;
   }
   return 0;
+}
+
+// One note of a tune: where it starts and how long it lasts, in steps; 0 Hz is a rest.
+struct Note {
+  float hz = 0;
+  int start = 0;
+  int steps = 1;
+};
+
+bool ReadNotes(std::string_view text, std::vector<Note>& out, int& totalSteps, std::string* error) {
+  totalSteps = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '|')) ++at;
+    if (at >= text.size()) break;
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '|') ++end;
+    std::string_view token = text.substr(at, end - at);
+    at = end;
+    int steps = 1;
+    if (size_t colon = token.find(':'); colon != std::string_view::npos) {
+      std::string_view count = token.substr(colon + 1);
+      steps = 0;
+      for (char c : count) {
+        if (c < '0' || c > '9' || steps > 1000) steps = -1;
+        if (steps < 0) break;
+        steps = steps * 10 + (c - '0');
+      }
+      if (steps < 1) {
+        if (error) *error = "\"" + std::string(token) + "\" needs a length of at least one step";
+        return false;
+      }
+      token = token.substr(0, colon);
+    }
+    float hz = 0;
+    if (token != ".") {
+      hz = AudioClip::NoteHz(token);
+      if (hz <= 0) {
+        if (error) *error = "\"" + std::string(token) + "\" is not a note (such as C5, F#4, Bb3) or a rest (.)";
+        return false;
+      }
+    }
+    out.push_back({hz, totalSteps, steps});
+    totalSteps += steps;
+    if (totalSteps > 100000) {
+      if (error) *error = "the tune is too long";
+      return false;
+    }
+  }
+  return true;
+}
+
+// One stored sample as -1..1; a float that is not finite reads as silence.
+float Sample(const unsigned char* s, int bits, bool isFloat) {
+  float v;
+  if (isFloat) {
+    v = std::bit_cast<float>(U32(s));
+    if (!std::isfinite(v)) v = 0;
+  } else if (bits == 8) {
+    v = (static_cast<float>(s[0]) - 128.0f) / 128.0f;
+  } else if (bits == 16) {
+    v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
+  } else if (bits == 24) {
+    const int32_t x = static_cast<int32_t>((uint32_t(s[0]) << 8) | (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 24)) >> 8;
+    v = static_cast<float>(x) / 8388608.0f;
+  } else {
+    v = static_cast<float>(static_cast<int32_t>(U32(s))) / 2147483648.0f;
+  }
+  return std::clamp(v, -1.0f, 1.0f);
 }
 
 }  // namespace
@@ -61,6 +143,7 @@ std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, const Blip& b
   const size_t frames = static_cast<size_t>(std::max(0.0f, b.seconds) * static_cast<float>(rate));
   std::vector<float> out(frames);
   double phase = 0;
+  Noise noise;
   const float attack = std::max(b.attackSeconds, 1e-4f);
   for (size_t i = 0; i < frames; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(rate);
@@ -70,8 +153,80 @@ std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, const Blip& b
     phase += hz / static_cast<float>(rate);
     // Fast rise, then an exponential fade that reaches silence at the end (no click).
     float envelope = std::min(1.0f, t / attack) * std::exp(-4.0f * u) * (1.0f - u);
-    out[i] = Wave(b.wave, phase) * envelope * b.volume;
+    float sample = Wave(b.wave, phase, noise);
+    if (b.noise > 0) sample = sample * (1.0f - std::min(b.noise, 1.0f)) + noise.Next() * 0.7f * std::min(b.noise, 1.0f);
+    out[i] = sample * envelope * b.volume;
   }
+  return std::make_shared<AudioClip>(std::move(name), std::move(out), 1, rate);
+}
+
+float AudioClip::NoteHz(std::string_view note) {
+  if (note.size() < 2) return 0;
+  static constexpr int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+  const char letter = note[0];
+  if (letter < 'A' || letter > 'G') return 0;
+  int semitone = kSemitone[letter - 'A'];
+  size_t at = 1;
+  if (note[at] == '#') {
+    ++semitone;
+    ++at;
+  } else if (note[at] == 'b') {
+    --semitone;
+    ++at;
+  }
+  if (at + 1 != note.size() || note[at] < '0' || note[at] > '8') return 0;
+  const int octave = note[at] - '0';
+  const int fromA4 = (octave - 4) * 12 + semitone - 9;
+  return 440.0f * std::pow(2.0f, static_cast<float>(fromA4) / 12.0f);
+}
+
+std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tune& tune, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!(tune.stepsPerMinute >= 30 && tune.stepsPerMinute <= 6000)) return fail("steps per minute must be 30..6000");
+  if (tune.tracks.empty()) return fail("a tune needs at least one track");
+  const int rate = std::clamp(tune.frequency, 8000, 192000);
+  const double stepSeconds = 60.0 / tune.stepsPerMinute;
+  std::vector<std::vector<Note>> tracks(tune.tracks.size());
+  int longest = 0;
+  for (size_t t = 0; t < tune.tracks.size(); ++t) {
+    int steps = 0;
+    if (!ReadNotes(tune.tracks[t].notes, tracks[t], steps, error)) return nullptr;
+    longest = std::max(longest, steps);
+  }
+  if (longest == 0) return fail("a tune needs at least one note");
+  constexpr double kTail = 0.35;
+  const double seconds = longest * stepSeconds + (tune.loop ? 0.0 : kTail);
+  if (seconds > 120) return fail("a tune lasts at most two minutes");
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  std::vector<float> out(frames, 0.0f);
+  const double attack = 0.006, release = 0.03;
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const Tune::Track& track = tune.tracks[t];
+    Noise noise;
+    for (const Note& note : tracks[t]) {
+      if (note.hz <= 0) continue;
+      const double start = note.start * stepSeconds;
+      const double held = std::max(0.01, note.steps * stepSeconds * std::clamp(track.length, 0.05f, 1.0f));
+      const double end = start + held + release;
+      const size_t first = static_cast<size_t>(start * rate);
+      const size_t past = static_cast<size_t>(end * rate);
+      const size_t last = tune.loop ? std::min(past, first + frames) : std::min(frames, past);
+      double phase = 0;
+      for (size_t i = first; i < last; ++i) {
+        const double local = static_cast<double>(i - first) / rate;
+        // A quick rise, a gentle decay while held, then a short fade: no clicks between notes.
+        double envelope = std::min(1.0, local / attack) * (0.55 + 0.45 * std::exp(-6.0 * local));
+        if (local > held) envelope *= std::max(0.0, 1.0 - (local - held) / release);
+        phase += note.hz / rate;
+        // In a loop a note that runs past the end comes round to the start.
+        out[i % frames] += Wave(track.wave, phase, noise) * static_cast<float>(envelope) * track.volume;
+      }
+    }
+  }
+  for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
   return std::make_shared<AudioClip>(std::move(name), std::move(out), 1, rate);
 }
 
@@ -128,25 +283,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
   const size_t width = static_cast<size_t>(bits / 8);
   const size_t count = dataSize / width;
   std::vector<float> samples(count);
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char* s = data + i * width;
-    float v = 0;
-    if (isFloat) {
-      uint32_t raw = U32(s);
-      std::memcpy(&v, &raw, sizeof v);
-      if (!std::isfinite(v)) v = 0;
-    } else if (bits == 8) {
-      v = (static_cast<float>(s[0]) - 128.0f) / 128.0f;
-    } else if (bits == 16) {
-      v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
-    } else if (bits == 24) {
-      int32_t x = static_cast<int32_t>((uint32_t(s[0]) << 8) | (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 24)) >> 8;
-      v = static_cast<float>(x) / 8388608.0f;
-    } else {
-      v = static_cast<float>(static_cast<int32_t>(U32(s))) / 2147483648.0f;
-    }
-    samples[i] = std::clamp(v, -1.0f, 1.0f);
-  }
+  for (size_t i = 0; i < count; ++i) samples[i] = Sample(data + i * width, bits, isFloat);
   return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, rate);
 }
 

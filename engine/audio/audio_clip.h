@@ -22,7 +22,7 @@ class AudioClip {
 
   // A short synthesised tone: a sweep from startHz to endHz with a fast attack and a fading tail.
   struct Blip {
-    enum class Wave { Sine, Square, Triangle };
+    enum class Wave { Sine, Square, Triangle, Noise };
     Wave wave = Wave::Sine;
     float startHz = 880;
     float endHz = 880;
@@ -32,11 +32,36 @@ class AudioClip {
     // A second tone this far into the blip (0: none), at `secondHz`: the "coin" jump.
     float secondAt = 0;
     float secondHz = 0;
+    // Share of white noise mixed into the tone (0..1): thuds, swishes.
+    float noise = 0;
     int frequency = 44100;
   };
   static Blip Pop();   // a soft falling plop
   static Blip Coin();  // two bright rising notes
   static std::shared_ptr<AudioClip> Synthesize(std::string name, const Blip& blip);
+
+  // Notes on one or more voices: jingles and music. A track's notes are written as
+  //   "C5 E5 G5:2 . Bb4:3 | F#3"
+  // a note name with an optional sharp or flat and its octave (A4 = 440 Hz), or "." for a rest,
+  // each lasting one step or ":N" steps; "|" only helps the eye. A looping tune ends exactly after
+  // its longest track, so it repeats without a seam; any other gets a short tail to ring out.
+  struct Tune {
+    struct Track {
+      Blip::Wave wave = Blip::Wave::Triangle;
+      float volume = 0.3f;
+      std::string notes;
+      // Of each step, the part a note sounds before it fades (0..1): 1 is legato, 0.5 staccato.
+      float length = 0.9f;
+    };
+    float stepsPerMinute = 480;
+    std::vector<Track> tracks;
+    bool loop = false;
+    int frequency = 44100;
+  };
+  // None, with the reason in `error`, when a note cannot be read.
+  static std::shared_ptr<AudioClip> SynthesizeTune(std::string name, const Tune& tune, std::string* error = nullptr);
+  // The frequency of a note such as "A4", "C#5" or "Bb3"; 0 when it is not one.
+  static float NoteHz(std::string_view note);
 
   // PCM WAV (8, 16, 24 or 32-bit integer, or 32-bit float; any rate and channel count).
   // None, with one log line, when the file is missing or not such a file.

@@ -473,4 +473,6 @@ bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
 
 void GlBackend::Present() { state_->window->Swap(); }
 
+bool GlBackend::draws() const { return !state_->window->lost(); }
+
 }  // namespace engine

@@ -16,7 +16,8 @@ class GlBackend final : public RenderBackend {
   ~GlBackend() override;
 
   const char* name() const override { return "gl"; }
-  bool draws() const override { return true; }
+  // Until the window goes away under the game: drawing into a vanished window crashes the driver.
+  bool draws() const override;
   void Draw(const FrameData& frame) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void Present() override;

@@ -10,6 +10,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "engine/window/display_watch.h"
 
 namespace engine {
 namespace {
@@ -25,6 +26,8 @@ bool DisplayNamed() {
 }  // namespace
 
 Window::~Window() { Close(); }
+
+bool Window::lost() const { return DisplayWatch::Lost(); }
 
 bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   if (isOpen()) return true;
@@ -81,6 +84,7 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   }
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  DisplayWatch::Start(window_);
   return true;
 }
 
@@ -89,6 +93,7 @@ void Window::Close() {
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  DisplayWatch::Stop();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
 }
@@ -112,7 +117,7 @@ void Window::MakeCurrent() {
 }
 
 void Window::Swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (window_ && !DisplayWatch::Lost()) SDL_GL_SwapWindow(window_);
 }
 
 Rect Window::Fit(const ScreenProfile& screen, Vec2 area) {
@@ -141,6 +146,10 @@ Vec2 Window::ToScreen(float x, float y) const {
 
 void Window::PumpEvents(World& world) {
   if (!window_) return;
+  if (DisplayWatch::Lost()) {
+    world.Quit();
+    return;
+  }
   const Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

@@ -59,6 +59,8 @@ class Window {
   // Reads every pending OS event: close quits the world, focus changes reach the world's
   // components, pointer, touch and key events go to `events`.
   void PumpEvents(World& world);
+  // The window or the display went away under the game; the next pump quits the world.
+  bool lost() const;
   WindowEvents& events() { return events_; }
 
   // The device screen fitted into an area of `areaSize`: proportions kept, centred, origin bottom-left.

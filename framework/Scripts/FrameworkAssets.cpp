@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/resources.h"
 #include "engine/render/material.h"
+#include "framework/Localization/LocalizationBase.h"
 #include "framework/Scripts/LevelScriptable.h"
 #include "framework/Scripts/Managers/AudioManager.h"
 #include "framework/Scripts/Managers/ColorManager.h"
@@ -229,6 +230,7 @@ void RegisterFrameworkAssets(engine::AssetTypes& types) {
     level.levelPrefab.name = j.value("levelPrefab", std::string());
     return true;
   });
+  RegisterLocalizationAssets(types);
   RegisterPlain<SystemControlManager>(types, "SystemControlManager");
   RegisterPlain<ColorManager>(types, "ColorManager");
   RegisterPlain<SpriteManager>(types, "SpriteManager");

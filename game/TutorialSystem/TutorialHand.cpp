@@ -3,13 +3,16 @@
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
 using engine::Vec2;
 using engine::Vec3;
 
 void TutorialHand::Start() {
+  for (engine::Graphic* graphic : GetComponentsInChildren<engine::Graphic>(true)) graphic->SetRaycastTarget(false);
   if (!cam) cam = engine::Camera::main();
   if (!animator) animator = GetComponentInChildren<engine::Animator>(true);
 }
@@ -122,10 +125,19 @@ void TutorialHand::LateUpdate() {
   }
 }
 
-void TutorialHand::OnPointerDown(engine::PointerEventData&) {
-  if (OnHandPressed) OnHandPressed();
+void TutorialHand::Update() {
+  if (engine::Input::GetMouseButtonDown(0)) {
+    const auto* rect = GetComponent<engine::RectTransform>();
+    const engine::Vec3 p = engine::Input::mousePosition();
+    if (rect && rect->ContainsScreenPoint({p.x, p.y})) {
+      pressed_ = true;
+      if (OnHandPressed) OnHandPressed();
+    }
+  }
+  if (pressed_ && engine::Input::GetMouseButtonUp(0)) {
+    pressed_ = false;
+    if (OnHandReleased) OnHandReleased();
+  }
 }
 
-void TutorialHand::OnPointerUp(engine::PointerEventData&) {
-  if (OnHandReleased) OnHandReleased();
-}
+void TutorialHand::OnDisable() { pressed_ = false; }

@@ -4,7 +4,6 @@
 #include "engine/core/transform.h"
 #include "engine/math/vec.h"
 #include "engine/tween/tween_handle.h"
-#include "engine/ui/pointer_events.h"
 #include "framework/Scripts/Delegates.h"
 
 namespace engine {
@@ -15,8 +14,10 @@ class RectTransform;
 
 // The tutorial's pointing hand, an element of the game canvas that the player can press. It is
 // placed over interface elements directly and over scene objects where the camera shows them;
-// attached to a scene object it follows it on the screen.
-class TutorialHand : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+// attached to a scene object it follows it on the screen. It sees presses on its own rectangle
+// without catching them: a press on the hand over a trap also reaches the trap (the tutorial's
+// "tap the spike"), which an interface element under the finger would keep from the field.
+class TutorialHand : public engine::Component {
  public:
   engine::Ref<engine::Camera> cam;
   engine::Ref<engine::RectTransform> canvasRectTransform;
@@ -47,9 +48,9 @@ class TutorialHand : public engine::Component, public engine::IPointerDownHandle
   bool followsScene() const { return mode_ != Mode::Canvas; }
 
   void Start() override;
+  void Update() override;
   void LateUpdate() override;
-  void OnPointerDown(engine::PointerEventData& e) override;
-  void OnPointerUp(engine::PointerEventData& e) override;
+  void OnDisable() override;
 
  private:
   enum class Mode { Canvas, FollowTransform, WorldPoint };
@@ -61,4 +62,6 @@ class TutorialHand : public engine::Component, public engine::IPointerDownHandle
   engine::Ref<engine::Transform> follow_;
   engine::Vec3 point_;
   engine::TweenHandle glide_;
+  // A press began on the hand and has not been released.
+  bool pressed_ = false;
 };

@@ -50,6 +50,11 @@ TEST_F(PlayRunTest, WinsThreeLevelsFromAFreshDataFolderTheSameWayEachTime) {
   for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) levels.push_back(std::stoi((*it)[1]));
   EXPECT_EQ(levels, (std::vector<int>{1, 2, 3})) << out;
   EXPECT_NE(out.find("3 levels won"), std::string::npos);
+  // A line per level won and the summary: the events stay in the trace.
+  std::istringstream lines(out);
+  std::vector<std::string> console;
+  for (std::string l; std::getline(lines, l);) console.push_back(l);
+  EXPECT_EQ(console.size(), 5u) << out;
 
   ASSERT_EQ(Play("second", {"--levels", "3", "--seed", "1"}), 0);
   const std::string first = Read(dir / "first.jsonl"), second = Read(dir / "second.jsonl");
@@ -60,10 +65,20 @@ TEST_F(PlayRunTest, WinsThreeLevelsFromAFreshDataFolderTheSameWayEachTime) {
     EXPECT_NE(first.find(event), std::string::npos) << event;
 }
 
-TEST_F(PlayRunTest, AnotherSeedPlaysADifferentRun) {
+TEST_F(PlayRunTest, AnotherSeedPlaysADifferentRunAndVerboseEchoesTheEvents) {
   ASSERT_EQ(Play("one", {"--levels", "1", "--seed", "1"}), 0);
-  ASSERT_EQ(Play("two", {"--levels", "1", "--seed", "2"}), 0);
+  ASSERT_EQ(Play("two", {"--levels", "1", "--seed", "2", "--verbose"}), 0);
   EXPECT_NE(Read(dir / "one.jsonl"), Read(dir / "two.jsonl"));
+  // Quiet by default: the level line and the summary; --verbose echoes every event.
+  auto lines = [&](const char* name) {
+    std::istringstream in(Read(dir / name));
+    int n = 0;
+    for (std::string l; std::getline(in, l);) ++n;
+    return n;
+  };
+  EXPECT_EQ(lines("one.out"), 3) << Read(dir / "one.out");
+  EXPECT_GT(lines("two.out"), 100);
+  EXPECT_NE(Read(dir / "two.out").find("] game_win"), std::string::npos);
 }
 
 }  // namespace

@@ -53,6 +53,16 @@ TEST(HealthMoneyTest, HitsPayMultiplierTimesDamageRoundedHalfToEven) {
   for (const Case& c : cases) EXPECT_EQ(Health::MoneyFor(c.multiplier, c.damage), c.money) << c.damage;
 }
 
+TEST(HealthTextTest, DamageShowsItsShortestDigitsWithoutAnExponent) {
+  struct Case {
+    float damage;
+    const char* text;
+  };
+  const Case cases[] = {{10, "-10"},           {2.5f, "-2.5"},         {0.1f, "-0.1"},  {1234567, "-1234567"},
+                        {1e9f, "-1000000000"}, {0.0001f, "-0.0001"}, {0, "-0"},       {33.25f, "-33.25"}};
+  for (const Case& c : cases) EXPECT_EQ(Health::DamageText(c.damage), c.text) << c.damage;
+}
+
 TEST_F(ChibiHealthTest, AppliedHitPaysShowsTheNumberAndTheBar) {
   ChibiStateMachine& m = Falling();
   Health& health = HealthOf(m);

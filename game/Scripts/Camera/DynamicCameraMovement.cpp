@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "engine/camera/camera.h"
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "framework/Extensions/SystemExt.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
+#include "game/Scripts/Grid/ICell.h"
 
 using engine::Vec3;
 
@@ -28,7 +31,14 @@ bool DynamicCameraMovement::StartsOnNoPanLayer(Vec3 screenPoint) const {
   engine::Camera* cam = engine::Camera::main();
   if (!cam) return false;
   engine::RaycastHit hit;
-  return engine::Physics::Raycast(cam->ScreenPointToRay(screenPoint), kNoPanRayDistance, noPanLayerMask, hit);
+  if (!engine::Physics::Raycast(cam->ScreenPointToRay(screenPoint), kNoPanRayDistance, noPanLayerMask, hit))
+    return false;
+  // A cell holds the view only when it has a trap to pick up; an empty cell is field to pan over.
+  ICell* cell = hit.collider->gameObject().GetComponent<ICell>();
+  if (!cell) return true;
+  bool holdsTrap = false;
+  cell->OnCellClick([&holdsTrap](ObstacleBase*) { holdsTrap = true; });
+  return holdsTrap;
 }
 
 void DynamicCameraMovement::MouseDown(Vec3 screenPoint) {
@@ -59,7 +69,7 @@ void DynamicCameraMovement::Update() {
   const bool touching = engine::Input::touchCount() > 0;
   if (touching) {
     touch = engine::Input::GetTouch(0);
-    // A touch that began on the interface or on a cell never pans, even once it leaves them.
+    // A touch that began on the interface or on a trap never pans, even once it leaves them.
     if (touch.phase == engine::TouchPhase::Began)
       heldOff_ = overUI || StartsOnNoPanLayer({touch.position.x, touch.position.y, 0});
   }

@@ -35,8 +35,8 @@ class DynamicCameraMovement : public engine::Component {
   float shakeStrength = 0.1f;
   int shakeVibrato = 10;
   engine::TweenHandle camShake;
-  // A drag that starts on these layers (the trap field's cells) moves what it picked up, not the
-  // camera. 0: every drag pans.
+  // A drag that starts on these layers (the trap field's cells) over a trap moves the trap, not the
+  // camera; one that starts on an empty cell pans. 0: every drag pans.
   uint32_t noPanLayerMask = 0;
 
   static constexpr float kChaseFraction = 0.1f;

@@ -1,6 +1,7 @@
 #include "game/Scripts/Chibi/Health.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -16,16 +17,12 @@
 
 using Tandrel::ActionManager;
 
-namespace {
-
-// The damage in its shortest general form: 10 shows as 10, 2.5 as 2.5.
-std::string ShortFloat(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-  return buffer;
+std::string Health::DamageText(float damage) {
+  // The shortest digits that read back as the same float, never with an exponent.
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, damage, std::chars_format::fixed);
+  return "-" + std::string(buffer, written.ptr);
 }
-
-}  // namespace
 
 void Health::Awake() { ActionManager::OnChibiHealthChanged.Add(this, &Health::UpdateMaxHealth); }
 
@@ -73,7 +70,7 @@ int Health::MoneyFor(int multiplier, float damage) {
 
 void Health::EarnMoney(float damage) {
   const engine::Vec3 at = transform().position();
-  if (ActionManager::PopGhostText) ActionManager::PopGhostText("-" + ShortFloat(damage), at, 1.0f);
+  if (ActionManager::PopGhostText) ActionManager::PopGhostText(DamageText(damage), at, 1.0f);
   const int money = MoneyFor(damageMoneyMultiplier, damage);
   Tandrel::PrefManager::ChangeMoney(money);
   if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_damaged", {{"damage", damage}, {"money", money}});

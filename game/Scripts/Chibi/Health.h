@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -35,6 +37,9 @@ class Health : public engine::Component {
 
   // What a hit of `damage` pays: multiplier x damage in single precision, halves to the even neighbour.
   static int MoneyFor(int multiplier, float damage);
+  // The floating number of a hit: "-" and the damage in its shortest plain decimal form
+  // (10 as -10, 2.5 as -2.5, 1234567 as -1234567).
+  static std::string DamageText(float damage);
 
  protected:
   void Awake() override;

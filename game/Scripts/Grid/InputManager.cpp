@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/time/time.h"
+#include "framework/Extensions/SystemExt.h"
 #include "game/Scripts/Grid/CellController.h"
 #include "game/Scripts/Grid/ICell.h"
 #include "game/Scripts/Grid/TrashCan.h"
@@ -35,6 +36,8 @@ void InputManager::Update() {
 
 void InputManager::MouseDown() {
   lastClickTime = engine::Time::time();
+  // A press on a button or panel belongs to the interface, not to the trap beneath it.
+  if (TandrelExtension::SystemExt::IsPointerOverUI()) return;
   engine::RaycastHit hit;
   if (!Cast(placementLayerMask, hit)) return;
   if (auto* cell = hit.collider->gameObject().GetComponent<ICell>())

@@ -14,7 +14,8 @@ struct RaycastHit;
 
 // The player's finger on the trap field: press on a trap to pick it up, drag it over the field,
 // lift to drop it on the cell underneath, on the trash can, or back; a quick tap turns it instead.
-// Resolved each frame with ray casts from the main camera against one layer mask at a time.
+// Resolved each frame with ray casts from the main camera against one layer mask at a time. A press
+// that begins over the interface picks nothing up.
 class InputManager : public engine::Component {
  public:
   static constexpr float kRayDistance = 100;

@@ -11,6 +11,7 @@
 #include "framework/Scripts/PrefManager.h"
 #include "framework/Scripts/TandrelManagers.h"
 #include "game/Scripts/CalcUtils.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 void CanvasManager::Start() {
   InitializeLevelTexts();
@@ -18,7 +19,7 @@ void CanvasManager::Start() {
 }
 
 void CanvasManager::InitializeLevelTexts() {
-  if (engine::Text* level = levelText.Get()) level->SetText("Lv." + std::to_string(Tandrel::PrefManager::GetLevel()));
+  if (engine::Text* level = levelText.Get()) level->SetText(Tandrel::Localized(Tandrel::TextName::LVL_TEXT) + std::to_string(Tandrel::PrefManager::GetLevel()));
   if (moneyText) {
     Tandrel::ActionManager::OnMoneyChanged.Add(this, &CanvasManager::SetMoneyText);
     SetMoneyText();

@@ -17,6 +17,7 @@
 #include "game/Scripts/Obstacle/ObstacleData.h"
 #include "game/Scripts/Obstacle/ObstacleDataSO.h"
 #include "game/Scripts/UI/ScreenServices.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 using Tandrel::ActionManager;
 using Tandrel::PrefManager;
@@ -30,8 +31,28 @@ std::string General(float value) {
   return buffer;
 }
 
-void ShowToast(const char* message) {
-  if (ActionManager::ShowToastMessage) ActionManager::ShowToastMessage(message);
+void ShowToast(Tandrel::TextName message) {
+  if (ActionManager::ShowToastMessage) ActionManager::ShowToastMessage(Tandrel::Localized(message));
+}
+
+// The kind's name in the player's language.
+Tandrel::TextName NameOf(ObstacleType type) {
+  switch (type) {
+    case ObstacleType::Spike: return Tandrel::TextName::SPIKE_NAME;
+    case ObstacleType::Saw: return Tandrel::TextName::SAW_NAME;
+    case ObstacleType::Trap: return Tandrel::TextName::TRAP_NAME;
+    case ObstacleType::Pike: return Tandrel::TextName::PIKE_NAME;
+    case ObstacleType::BallThrower: return Tandrel::TextName::BALL_THROWER_NAME;
+    case ObstacleType::Jumper: return Tandrel::TextName::JUMPER_NAME;
+    case ObstacleType::Turn: return Tandrel::TextName::TURN_NAME;
+  }
+  return Tandrel::TextName::Default;
+}
+
+std::string WithValue(Tandrel::TextName text, const std::string& value) {
+  std::string shown = Tandrel::Localized(text);
+  if (size_t at = shown.find("{0}"); at != std::string::npos) shown.replace(at, 3, value);
+  return shown;
 }
 
 bool FreeCellExists() { return ActionManager::IsObstacleSpawnable ? ActionManager::IsObstacleSpawnable() : false; }
@@ -70,20 +91,25 @@ void ObstacleButton::Init() {
   initialised_ = true;
   if (engine::Button* b = button.Get()) b->onClick().AddListener(*this, [this] { OnButtonPressed(); });
   isRWActive = ScreenServices::RewardedActive();
-  SetVisual();
-  DecideText();
-  UpdateButtonStatus();
+  // Listening first: the refresh below goes through the hub and must reach this button too, or it
+  // would show the template's state until the money next changes.
   ActionManager::OnMoneyChanged.Add(this, &ObstacleButton::UpdateButtonStatus);
   ActionManager::UpdateButtonStatus.Add(this, &ObstacleButton::OnUpdateButtonStatus);
   ActionManager::OnObstacleButtonClick.Add(this, &ObstacleButton::OnObstacleButtonClick);
   ActionManager::OnTutorialButtonClicked.Add(this, &ObstacleButton::OnTutorialButtonPressed);
+  // A trap placed or sold changes whether a cell is free, whatever it does to the money.
+  ActionManager::OnObstacleSpawned.Add([this](ObstacleBase*) { UpdateButtonStatus(); }, this);
+  ActionManager::OnObstacleDeleted.Add(this, &ObstacleButton::UpdateButtonStatus);
+  SetVisual();
+  DecideText();
+  UpdateButtonStatus();
 }
 
 void ObstacleButton::SetVisual() {
   if (!obstacleData) return;
   if (engine::Image* icon = obstacleIcon.Get()) icon->SetSprite(obstacleData->obstacleImage);
-  if (engine::Text* name = nameText.Get()) name->SetText(obstacleData->obstacleName);
-  if (engine::Text* damage = damageText.Get()) damage->SetText("Damage: " + General(obstacleData->damageAmount));
+  if (engine::Text* name = nameText.Get()) name->SetText(NameOf(obstacleData->obstacleType) == Tandrel::TextName::Default ? obstacleData->obstacleName : Tandrel::Localized(NameOf(obstacleData->obstacleType)));
+  if (engine::Text* damage = damageText.Get()) damage->SetText(WithValue(Tandrel::TextName::DAMAGE_TEXT, General(obstacleData->damageAmount)));
 }
 
 bool ObstacleButton::Recorded() const {
@@ -101,7 +127,7 @@ void ObstacleButton::DecideText() {
 }
 
 void ObstacleButton::UnlockButton() {
-  if (engine::Text* context = contextText.Get()) context->SetText("BUY");
+  if (engine::Text* context = contextText.Get()) context->SetText(Tandrel::Localized(Tandrel::TextName::BUY_TEXT));
   if (engine::Text* price = buttonText.Get()) price->SetText(std::to_string(buyCost));
   if (engine::Image* icon = obstacleIcon.Get(); icon && obstacleData) icon->SetSprite(obstacleData->obstacleImage);
   isUnlocked = true;
@@ -112,7 +138,7 @@ void ObstacleButton::UnlockButton() {
 }
 
 void ObstacleButton::LockButton() {
-  if (engine::Text* context = contextText.Get()) context->SetText("UNLOCK");
+  if (engine::Text* context = contextText.Get()) context->SetText(Tandrel::Localized(Tandrel::TextName::UNLOCK_TEXT));
   if (engine::Text* price = buttonText.Get()) price->SetText(std::to_string(unlockCost));
   if (engine::Image* icon = obstacleIcon.Get(); icon && obstacleData) icon->SetSprite(obstacleData->lockImage);
   isUnlocked = false;
@@ -133,14 +159,12 @@ void ObstacleButton::OnUpdateButtonStatus(::ObstacleType type, bool shouldActive
     Show(context, false);
     return;
   }
-  if (PrefManager::GetMoney() >= Price()) {
-    SetAdButton(false);
-    Show(maxText.Get(), false);
-    Show(price, true);
-    Show(context, true);
-  } else {
-    SetAdButton(true);
-  }
+  // A cell is free: the price shows (greyed, or replaced by the ad badge, when it is out of reach),
+  // never a MAX left over from a full field.
+  Show(maxText.Get(), false);
+  Show(price, true);
+  Show(context, true);
+  SetAdButton(PrefManager::GetMoney() < Price());
 }
 
 void ObstacleButton::SetAdButton(bool isActive) {
@@ -163,7 +187,7 @@ void ObstacleButton::OnButtonPressed() {
   if (!isButtonClickable || adPending_) return;
   PlayPulse();
   if (!FreeCellExists()) {
-    ShowToast(kNoSpaceToast);
+    ShowToast(Tandrel::TextName::NO_SPACE_TEXT);
     UpdateButtonStatus();
     return;
   }
@@ -185,7 +209,7 @@ void ObstacleButton::OnButtonPressed() {
         if (result == RewardedAdResult::Succeeded)
           b->ButtonProcess(true);
         else
-          ShowToast(kAdNotCompletedToast);
+          ShowToast(Tandrel::TextName::AD_NOT_COMPLETED_TEXT);
         b->SetInteractable(true);
       },
       true);

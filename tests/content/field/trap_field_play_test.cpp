@@ -16,6 +16,7 @@
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
@@ -69,6 +70,8 @@ class TrapFieldPlayTest : public ::testing::Test {
       camera.SetOrthographicSize(9.5f);
     }
     world->StepFrames(2);
+    // The Play button stands over the field and keeps presses from it; gone, as after a touch on it.
+    if (auto* play = world->FindObjectOfType<Tandrel::PlayButton>()) play->gameObject().SetActive(false);
   }
 
   std::vector<nlohmann::json> Events() {

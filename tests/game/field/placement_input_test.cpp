@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 #include "field_fixture.h"
 
@@ -140,6 +145,46 @@ TEST_F(PlacementInputTest, PressesOnAnEmptyCellOrOutsideTheFieldPickNothingUp) {
   EXPECT_EQ(pike->transform().position(), before);
   EXPECT_EQ(pike->currentState, ObstacleState::Located);
   EXPECT_TRUE(hub.events.empty());
+}
+
+TEST_F(PlacementInputTest, APressThatBeginsOnTheInterfaceLeavesTheTrapBeneathAlone) {
+  // A button over the trap on cell 4 (as PLAY, NEXT or an end panel lie over the field).
+  engine::GameObject& canvas = world->CreateGameObject("Canvas");
+  canvas.AddComponent<engine::Canvas>();
+  engine::RectTransform& rect = engine::CreateUiObject("Button", &canvas.transform());
+  const Vec2 at = ScreenOfCell(4);
+  const auto& screen = world->screen();
+  rect.SetAnchors({at.x / static_cast<float>(screen.width), at.y / static_cast<float>(screen.height)},
+                  {at.x / static_cast<float>(screen.width), at.y / static_cast<float>(screen.height)});
+  rect.SetSizeDelta({200, 200});
+  rect.gameObject().AddComponent<engine::Image>();
+  ObstacleBase* pike = Place(ObstacleType::Pike, 4);
+  Frames(20);
+  HubLog hub;
+  hub.Listen();
+  struct Case {
+    const char* gesture;
+    std::function<void()> play;
+  };
+  const Case cases[] = {{"tap", [&] { Scripted().TapNow(at, 5); }},
+                        {"drag", [&] { Scripted().DragNow(at, ScreenOfCell(7), 20); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gesture);
+    c.play();
+    PlayInput();
+    EXPECT_EQ(On(4), pike);
+    EXPECT_FALSE(pike->isTurned);
+    EXPECT_EQ(pike->currentState, ObstacleState::Located);
+    EXPECT_LT(Vec3::Distance(pike->transform().position(), Cell(4)->transform().position()), kNear);
+  }
+  EXPECT_TRUE(hub.events.empty());
+  EXPECT_EQ(hub.writes, 0);
+  // Without the button the same tap turns the trap.
+  engine::Destroy(&canvas);
+  Frames(1);
+  Scripted().TapNow(at, 5);
+  PlayInput();
+  EXPECT_TRUE(pike->isTurned);
 }
 
 TEST_F(PlacementInputTest, ADraggedTrapFloatsOneUnitTowardsTheCameraUnderTheFinger) {

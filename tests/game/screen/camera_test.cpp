@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/camera/camera.h"
 #include "engine/physics/box_collider.h"
@@ -13,6 +14,8 @@
 #include "game/Scripts/Camera/CameraSizeController.h"
 #include "game/Scripts/Camera/DynamicCameraMovement.h"
 #include "game/Scripts/GameAssets.h"
+#include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Obstacle/Obstacle.h"
 #include "game/Scripts/UI/CanvasManager.h"
 #include "game/screen/screen_fixture.h"
 
@@ -103,25 +106,49 @@ TEST_F(CameraTest, DragThatStartsOnTheInterfaceDoesNotPanEvenOnceItLeavesIt) {
   EXPECT_FLOAT_EQ(Position().z, -20);
 }
 
-TEST_F(CameraTest, DragStartingOnACellMovesTheTrapNotTheCamera) {
+TEST_F(CameraTest, DragStartingOnATrapMovesTheTrapAndOneOnAnEmptyCellPans) {
   constexpr int kCellLayer = 11;
-  engine::GameObject& cell = world->CreateGameObject("Cell");
-  cell.SetLayer(kCellLayer);
-  cell.transform().SetPosition({0, 2, 0});
-  cell.AddComponent<engine::BoxCollider>().SetSize({2, 2, 1});
-  pan->noPanLayerMask = 1u << kCellLayer;
-  world->StepFrames(1);
-  const Vec3 s = engine::Camera::main()->WorldToScreenPoint({0, 2, 0});
-  const Vec2 onCell{s.x, s.y};
-  script().DragNow(onCell, onCell + Vec2{300, 200}, 12);
-  world->StepFrames(16);
-  EXPECT_FLOAT_EQ(Position().x, 0);
-  EXPECT_FLOAT_EQ(Position().z, -20);
-  // The next drag, off the cell, pans again.
+  struct Case {
+    const char* start;
+    bool pans;
+  };
+  for (Case c : {Case{"trap", false}, Case{"empty cell", true}, Case{"bare collider", false}}) {
+    SCOPED_TRACE(c.start);
+    engine::GameObject& cellObject = world->CreateGameObject("Cell");
+    cellObject.SetLayer(kCellLayer);
+    cellObject.transform().SetPosition({0, 2, 0});
+    cellObject.AddComponent<engine::BoxCollider>().SetSize({2, 2, 1});
+    engine::GameObject* trap = nullptr;
+    if (std::string(c.start) != "bare collider") {
+      auto& cell = cellObject.AddComponent<CellController>();
+      if (std::string(c.start) == "trap") {
+        trap = &world->CreateGameObject("Trap");
+        cell.LocateObstacle(&trap->AddComponent<Obstacle>(), false);
+      }
+    }
+    pan->noPanLayerMask = 1u << kCellLayer;
+    world->StepFrames(1);
+    const Vec3 before = Position();
+    const Vec3 s = engine::Camera::main()->WorldToScreenPoint({0, 2, 0});
+    const Vec2 onCell{s.x, s.y};
+    script().DragNow(onCell, onCell + Vec2{300, 200}, 12);
+    world->StepFrames(16);
+    if (c.pans) {
+      EXPECT_LT(Position().x, before.x - 0.1f);
+    } else {
+      EXPECT_FLOAT_EQ(Position().x, before.x);
+      EXPECT_FLOAT_EQ(Position().z, before.z);
+    }
+    engine::Destroy(&cellObject);
+    if (trap) engine::Destroy(trap);
+    world->StepFrames(1);
+  }
+  // The next drag, off the field, pans again (back from the limit the empty cell's drag reached).
+  const float x = Position().x;
   const Vec2 off = At(0.5f, 0.15f);
-  script().DragNow(off, off + Vec2{300, 0}, 12);
+  script().DragNow(off, off + Vec2{-300, 0}, 12);
   world->StepFrames(16);
-  EXPECT_LT(Position().x, 0);
+  EXPECT_GT(Position().x, x + 0.1f);
 }
 
 TEST_F(CameraTest, SecondShakeDuringAShakeIsIgnored) {

@@ -166,6 +166,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"FullFieldWithAds", true, false, 0, true, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The state shows as soon as the buttons appear and after every change of the field, not only at the
+// next change of money.
+TEST_F(TrapButtonTest, ButtonsShowTheirTrueStateAtOnceAndAfterEveryChangeOfTheField) {
+  PrefManager::SetMoney(50);
+  freeCell = false;
+  Panel({&Data(ObstacleType::Pike, "Pike", 10), &Data(ObstacleType::Spike, "Spike", 2.5f)});
+  Tandrel::GameManager::Instance()->GameStart();
+  ObstacleButton& pike = *buttons[0];
+  ObstacleButton& spike = *buttons[1];
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool pikeInteractable, spikeInteractable, max;
+  };
+  const Step steps[] = {
+      {"a full field at the start", [] {}, true, true, true},
+      {"a sale frees a cell", [&] { freeCell = true; ActionManager::OnObstacleDeleted(); }, true, false, false},
+      {"a new trap fills it", [&] { freeCell = false; ActionManager::OnObstacleSpawned(nullptr); }, true, true, true},
+      {"another sale", [&] { freeCell = true; ActionManager::OnObstacleDeleted(); }, true, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(Interactable(pike), step.pikeInteractable);
+    EXPECT_EQ(Interactable(spike), step.spikeInteractable) << "UNLOCK 400 with 50";
+    for (ObstacleButton* b : {&pike, &spike}) {
+      EXPECT_EQ(Shown(b->maxText.Get()), step.max);
+      EXPECT_EQ(Shown(&b->buttonText->gameObject()), !step.max);
+      EXPECT_EQ(Shown(&b->contextText->gameObject()), !step.max);
+    }
+  }
+}
+
+TEST_F(TrapButtonTest, ALevelStartedShortOfAnUnlockShowsItGreyedBeforeAnyMoneyChanges) {
+  PrefManager::SetMoney(50);
+  ObstacleButton& spike = Start(ObstacleType::Spike, "Spike", 2.5f);
+  EXPECT_EQ(spike.buttonText->text(), "400");
+  EXPECT_FALSE(Interactable(spike));
+  EXPECT_TRUE(Shown(&spike.buttonText->gameObject()));
+  EXPECT_FALSE(Shown(spike.maxText.Get()));
+}
+
 TEST_F(TrapButtonTest, MoneyEqualToThePriceBuysAndLeavesZero) {
   PrefManager::SetMoney(50);
   ObstacleButton& b = Start();

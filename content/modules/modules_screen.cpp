@@ -1,0 +1,81 @@
+#include "content/modules/modules_screen.h"
+
+#include "content/modules/module_kit.h"
+#include "content/modules/settings_panel.h"
+#include "content/modules/shop_panel.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "game/Scripts/UI/ScreenServices.h"
+#include "modules/Shop/ShopButtons.h"
+#include "modules/Shop/ShopTickets.h"
+#include "modules/Shop/ShopTypes.h"
+#include "services/haptics/Haptics.h"
+
+namespace content::modules {
+namespace {
+
+using engine::Color;
+using engine::RectTransform;
+using ui::Palette;
+
+// Under the top bar, clear of the trap field below.
+struct HudLayout {
+  static constexpr float kTop = -170;
+  static constexpr float kSide = 30;
+  static constexpr float kSize = 130;
+};
+
+// The settings panel, found when the gear is pressed (it is built after the gear).
+Tandrel::TandrelSettingsPanel* SettingsPanel() {
+  return engine::FindObjectOfType<Tandrel::TandrelSettingsPanel>();
+}
+
+}  // namespace
+
+void BuildModuleHud(engine::World&, engine::Transform& safe) {
+  RectTransform& gear = ui::Place("Settings Button", safe, {0, 1}, {HudLayout::kSide, HudLayout::kTop},
+                                  {HudLayout::kSize, HudLayout::kSize});
+  ui::ButtonBox(gear, Palette::Navy(), "\xE2\x9A\x99", 96).onClick().AddListener(gear.gameObject(), [] {
+    if (Tandrel::TandrelSettingsPanel* panel = SettingsPanel()) panel->ActivatePanel(true);
+  });
+
+  RectTransform& shop = ui::Place("Shop Button", safe, {1, 1}, {-HudLayout::kSide, HudLayout::kTop}, {230, HudLayout::kSize});
+  ui::ButtonBox(shop, Palette::Orange(), "", 40);
+  LocalLabel(ui::Stretch("Caption", shop.transform(), 10), Tandrel::TextName::SHOP, 52, Color::White());
+  shop.gameObject().AddComponent<ShopButton>();
+
+  RectTransform& tickets = ui::Place("Ticket Count", safe, {1, 1}, {-HudLayout::kSide - 230 - 24, HudLayout::kTop},
+                                     {200, HudLayout::kSize});
+  ui::ButtonBox(tickets, Palette::Purple(), "", 40);
+  RectTransform& badge = ui::Place("Badge", tickets.transform(), {0, 0.5f}, {12, 0}, {96, 96});
+  ui::Fill(badge, Color::White());
+  LocalLabelIn(badge.transform(), "Caption", Tandrel::TextName::AD_TEXT, 40, Palette::Purple());
+  RectTransform& count = ui::Place("Count", tickets.transform(), {1, 0.5f}, {-12, 0}, {80, 110});
+  ui::Label(count, "0", 64, Color::White(), true, engine::TextAnchor::MiddleRight);
+  auto& ticketText = tickets.gameObject().AddComponent<TicketTextController>();
+  ticketText.ticketInfoText = count.gameObject().GetComponent<engine::Text>();
+  ticketText.numberFormat = ShortNumber;
+}
+
+void BuildModulePanels(engine::World& world, engine::Transform& canvasRoot) {
+  Tandrel::TandrelSettingsPanel& settings = BuildSettingsPanel(canvasRoot);
+  settings.rateUsLink = [] { return std::string("test"); };
+  BuildShop(world, canvasRoot);
+  // The screen's haptic feedback goes to the device's haptics, which the vibration switch gates.
+  if (!ScreenServices::haptic)
+    ScreenServices::haptic = [](ScreenServices::HapticPreset preset) {
+      services::Haptics::Play(static_cast<services::HapticPreset>(preset));
+    };
+}
+
+void RegisterModules(engine::World& world) {
+  RegisterShopAssets(world.assetTypes());
+  RegisterShopTemplates(world);
+}
+
+}  // namespace content::modules

@@ -1,0 +1,64 @@
+// Kept apart from the rest of the window: the X headers define names (None, Bool, Status, ...)
+// that collide with ordinary code.
+#include "engine/window/display_watch.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include "engine/platform/log.h"
+
+namespace engine {
+namespace {
+
+std::atomic<bool> lost{false};
+void* display = nullptr;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int OnError(Display*, XErrorEvent* error) {
+  if (!lost.exchange(true))
+    LogWarning("Graphics: the window is gone (X error " + std::to_string(error->error_code) + "); quitting");
+  return 0;
+}
+
+// The connection itself is gone (the game's client killed on the display): the drawing code under
+// us cannot go on, so the game ends here. Preferences are committed at the end of every frame and
+// save files are replaced whole, so what was saved stays saved; the frame under way is lost.
+[[noreturn]] int OnConnectionLost(Display*) {
+  std::fputs("trapfall: the connection to the display is lost; quitting (progress up to the last frame is saved)\n",
+             stderr);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+#endif
+
+}  // namespace
+
+void DisplayWatch::Start(SDL_Window* window) {
+  lost = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  display = info.info.x11.display;
+  XSetErrorHandler(OnError);
+  XSetIOErrorHandler(OnConnectionLost);
+#else
+  (void)window;
+#endif
+}
+
+void DisplayWatch::Stop() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (display) XSync(static_cast<Display*>(display), False);
+#endif
+  display = nullptr;
+}
+
+bool DisplayWatch::Lost() { return lost.load(); }
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "framework/Localization/TextName.h"
+
+namespace Tandrel {
+namespace {
+
+struct Entry {
+  TextName name;
+  std::string_view key;
+  std::string_view english;
+};
+
+// In the order of the enumeration. A ";" in a text asks for a line break.
+constexpr std::array<Entry, kTextNameCount> kTexts{{
+    {TextName::Default, "Default", "Default"},
+    {TextName::TOAST_MESSAGE_AD, "TOAST_MESSAGE_AD", "Ad is not ready!"},
+    {TextName::HIGH_SCORE, "HIGH_SCORE", "HIGH SCORE"},
+    {TextName::CLAIM, "CLAIM", "CLAIM"},
+    {TextName::FAIL, "FAIL", "FAIL"},
+    {TextName::YOU_NEED_MORE_DIAMOND, "YOU_NEED_MORE_DIAMOND", "You need more diamonds!"},
+    {TextName::SWIPE_TO_PLAY, "SWIPE_TO_PLAY", "SWIPE TO PLAY"},
+    {TextName::LVL_TEXT, "LVL_TEXT", "Lv."},
+    {TextName::RATE, "RATE", "RATE US"},
+    {TextName::SOUND, "SOUND", "SOUND"},
+    {TextName::VIBRATION, "VIBRATION", "VIBRATION"},
+    {TextName::RESTART, "RESTART", "RESTART"},
+    {TextName::EXIT, "EXIT", "EXIT"},
+    {TextName::RESUME, "RESUME", "RESUME"},
+    {TextName::GET, "GET", "GET"},
+    {TextName::SHOP, "SHOP", "SHOP"},
+    {TextName::TAP_AND_HOLD, "TAP_AND_HOLD", "TAP AND HOLD"},
+    {TextName::GET_FREE_TEXT, "GET_FREE_TEXT", "GET FREE"},
+    {TextName::UNLOCK_RANDOM_TEXT, "UNLOCK_RANDOM_TEXT", "UNLOCK RANDOM"},
+    {TextName::SUCCESS_TEXT, "SUCCESS_TEXT", "LEVEL COMPLETE!"},
+    {TextName::YOU_FAILED_TEXT, "YOU_FAILED_TEXT", "LEVEL FAILED"},
+    {TextName::RETRY_TEXT, "RETRY_TEXT", "RETRY"},
+    {TextName::SECOND_CHANCE_TEXT, "SECOND_CHANCE_TEXT", "SECOND CHANCE"},
+    {TextName::OPEN_ALL_TEXT, "OPEN_ALL_TEXT", "OPEN ALL"},
+    {TextName::CONTINUE_TEXT, "CONTINUE_TEXT", "CONTINUE"},
+    {TextName::ON_TEXT, "ON_TEXT", "ON"},
+    {TextName::OFF_TEXT, "OFF_TEXT", "OFF"},
+    {TextName::SHOWROOM_CLAIM_TEXT, "SHOWROOM_CLAIM_TEXT", "CLAIM"},
+    {TextName::MUSIC_TEXT, "MUSIC_TEXT", "MUSIC"},
+    {TextName::PLAY_TEXT, "PLAY_TEXT", "PLAY"},
+    {TextName::NEXT_TEXT, "NEXT_TEXT", "NEXT"},
+    {TextName::SPEED_TEXT, "SPEED_TEXT", "SPEED"},
+    {TextName::BUY_TEXT, "BUY_TEXT", "BUY"},
+    {TextName::UNLOCK_TEXT, "UNLOCK_TEXT", "UNLOCK"},
+    {TextName::MAX_TEXT, "MAX_TEXT", "MAX"},
+    {TextName::AD_TEXT, "AD_TEXT", "AD"},
+    {TextName::DAMAGE_TEXT, "DAMAGE_TEXT", "Damage: {0}"},
+    {TextName::NO_SPACE_TEXT, "NO_SPACE_TEXT", "No Space!"},
+    {TextName::AD_NOT_COMPLETED_TEXT, "AD_NOT_COMPLETED_TEXT", "Ad is not completed!"},
+    {TextName::TRY_AGAIN_LATER_TEXT, "TRY_AGAIN_LATER_TEXT", "Try again later"},
+    {TextName::TUTORIAL_BUY_TEXT, "TUTORIAL_BUY_TEXT", "Tap the hand to buy your first trap!"},
+    {TextName::TUTORIAL_LOCATE_TEXT, "TUTORIAL_LOCATE_TEXT", "Drag the trap to another cell"},
+    {TextName::TUTORIAL_ROTATE_TEXT, "TUTORIAL_ROTATE_TEXT", "Tap the spike to turn it"},
+    {TextName::SETTINGS_TEXT, "SETTINGS_TEXT", "SETTINGS"},
+    {TextName::PUSH_NOTIFICATION_TEXT, "PUSH_NOTIFICATION_TEXT", "NOTIFICATIONS"},
+    {TextName::LANGUAGE_TEXT, "LANGUAGE_TEXT", "LANGUAGE"},
+    {TextName::TICKET_TAB_TEXT, "TICKET_TAB_TEXT", "TICKETS"},
+    {TextName::MONEY_TAB_TEXT, "MONEY_TAB_TEXT", "MONEY"},
+    {TextName::FREE_TICKET_TEXT, "FREE_TICKET_TEXT", "+1 AD TICKET"},
+    {TextName::FREE_MONEY_TEXT, "FREE_MONEY_TEXT", "FREE MONEY"},
+    {TextName::TICKET_INFO_TEXT, "TICKET_INFO_TEXT", "A ticket skips one ad;and pays its reward at once"},
+    {TextName::WATCH_AD_TEXT, "WATCH_AD_TEXT", "WATCH AD"},
+    {TextName::PLAY_NOW_TEXT, "PLAY_NOW_TEXT", "PLAY NOW"},
+    {TextName::SPIKE_NAME, "SPIKE_NAME", "Spike"},
+    {TextName::SAW_NAME, "SAW_NAME", "Saw"},
+    {TextName::TRAP_NAME, "TRAP_NAME", "Trap"},
+    {TextName::PIKE_NAME, "PIKE_NAME", "Pike"},
+    {TextName::BALL_THROWER_NAME, "BALL_THROWER_NAME", "Ball Thrower"},
+    {TextName::JUMPER_NAME, "JUMPER_NAME", "Jumper"},
+    {TextName::TURN_NAME, "TURN_NAME", "Turn"},
+}};
+
+constexpr bool InOrder() {
+  for (int i = 0; i < kTextNameCount; ++i)
+    if (static_cast<int>(kTexts[static_cast<size_t>(i)].name) != i) return false;
+  return true;
+}
+static_assert(InOrder(), "the text table follows the enumeration");
+
+const Entry* Find(TextName name) {
+  const int i = static_cast<int>(name);
+  if (i < 0 || i >= kTextNameCount) return nullptr;
+  return &kTexts[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+std::string_view KeyOf(TextName name) {
+  const Entry* e = Find(name);
+  return e ? e->key : std::string_view();
+}
+
+std::optional<TextName> TextNameFromKey(std::string_view key) {
+  for (const Entry& e : kTexts)
+    if (e.key == key) return e.name;
+  return std::nullopt;
+}
+
+std::string_view BuiltInEnglish(TextName name) {
+  const Entry* e = Find(name);
+  return e ? e->english : std::string_view();
+}
+
+}  // namespace Tandrel

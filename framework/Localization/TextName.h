@@ -1,0 +1,83 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Tandrel {
+
+// Which interface text a label shows. Default is the placeholder text "Default"; every other name
+// is a text of the language assets, and its name is the member that holds it in the asset's file.
+enum class TextName : int32_t {
+  Default = 0,
+  TOAST_MESSAGE_AD,
+  HIGH_SCORE,
+  CLAIM,
+  FAIL,
+  YOU_NEED_MORE_DIAMOND,
+  SWIPE_TO_PLAY,
+  LVL_TEXT,
+  RATE,
+  SOUND,
+  VIBRATION,
+  RESTART,
+  EXIT,
+  RESUME,
+  GET,
+  SHOP,
+  TAP_AND_HOLD,
+  GET_FREE_TEXT,
+  UNLOCK_RANDOM_TEXT,
+  SUCCESS_TEXT,
+  YOU_FAILED_TEXT,
+  RETRY_TEXT,
+  SECOND_CHANCE_TEXT,
+  OPEN_ALL_TEXT,
+  CONTINUE_TEXT,
+  ON_TEXT,
+  OFF_TEXT,
+  SHOWROOM_CLAIM_TEXT,
+  MUSIC_TEXT,
+  // the rest of the game's interface
+  PLAY_TEXT,
+  NEXT_TEXT,
+  SPEED_TEXT,
+  BUY_TEXT,
+  UNLOCK_TEXT,
+  MAX_TEXT,
+  AD_TEXT,
+  DAMAGE_TEXT,
+  NO_SPACE_TEXT,
+  AD_NOT_COMPLETED_TEXT,
+  TRY_AGAIN_LATER_TEXT,
+  TUTORIAL_BUY_TEXT,
+  TUTORIAL_LOCATE_TEXT,
+  TUTORIAL_ROTATE_TEXT,
+  SETTINGS_TEXT,
+  PUSH_NOTIFICATION_TEXT,
+  LANGUAGE_TEXT,
+  TICKET_TAB_TEXT,
+  MONEY_TAB_TEXT,
+  FREE_TICKET_TEXT,
+  FREE_MONEY_TEXT,
+  TICKET_INFO_TEXT,
+  WATCH_AD_TEXT,
+  PLAY_NOW_TEXT,
+  SPIKE_NAME,
+  SAW_NAME,
+  TRAP_NAME,
+  PIKE_NAME,
+  BALL_THROWER_NAME,
+  JUMPER_NAME,
+  TURN_NAME,
+};
+
+inline constexpr int kTextNameCount = static_cast<int>(TextName::TURN_NAME) + 1;
+
+// The member name of a text ("SOUND"); "Default" for Default.
+std::string_view KeyOf(TextName name);
+std::optional<TextName> TextNameFromKey(std::string_view key);
+// The text every build carries, so that a label is never empty when the assets fail.
+std::string_view BuiltInEnglish(TextName name);
+
+}  // namespace Tandrel
