@@ -10,6 +10,7 @@
 #include "content/publishing/publishing_hooks.h"
 #include "content/scenes/main_scene.h"
 #include "content/scenes/ragdoll_demo.h"
+#include "content/startup/startup_scene.h"
 #include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
@@ -28,6 +29,7 @@ void Register(engine::World& world) {
   RegisterEffects(world);
   RegisterScreenTemplates(world);
   modules::RegisterModules(world);
+  RegisterStartupScene(world);
   RegisterMainScene(world);
   RegisterRagdollDemoScene(world);
   InstallPublishingHooks();

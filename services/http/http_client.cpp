@@ -8,6 +8,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "services/backend/backend_server.h"
 
 namespace services {
 
@@ -88,6 +89,48 @@ HttpClient::HttpClient() {
   multi_ = curl_multi_init();
 }
 
+void HttpClient::RouteToBackend(const std::string& baseUrl) {
+  routes_.clear();
+  backendUrl_ = baseUrl;
+  while (!backendUrl_.empty() && backendUrl_.back() == '/') backendUrl_.pop_back();
+  AddRoute(MAKER_ORIGIN, backendUrl_);
+  AddRoute(PROBE_URL, backendUrl_ + BackendServer::PROBE_PATH);
+}
+
+void HttpClient::UseEmbeddedBackend() {
+  backendMode_ = BackendMode::Embedded;
+  routes_.clear();
+  backendUrl_.clear();
+  embeddedFailed_ = false;
+}
+
+void HttpClient::UseBackendUrl(std::string baseUrl) {
+  embedded_.reset();
+  backendMode_ = BackendMode::Url;
+  RouteToBackend(baseUrl);
+}
+
+void HttpClient::UseProductionAddresses() {
+  embedded_.reset();
+  backendMode_ = BackendMode::None;
+  routes_.clear();
+  backendUrl_.clear();
+}
+
+bool HttpClient::StartEmbeddedBackend() {
+  if (embedded_ || embeddedFailed_) return static_cast<bool>(embedded_);
+  auto server = std::make_unique<BackendServer>();
+  if (!server->Start(BackendServer::DefaultContentDir())) {
+    // Without it the production addresses are tried, as with --backend none.
+    engine::LogError("The embedded backend could not start: " + server->error());
+    embeddedFailed_ = true;
+    return false;
+  }
+  RouteToBackend(server->BaseUrl());
+  embedded_ = std::move(server);
+  return true;
+}
+
 HttpClient::~HttpClient() {
   for (auto& t : transfers_) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
@@ -112,7 +155,10 @@ void HttpClient::AddRoute(std::string fromOrigin, std::string toOrigin) {
   routes_.emplace_back(std::move(fromOrigin), std::move(toOrigin));
 }
 
-std::string HttpClient::Route(std::string_view url) const {
+std::string HttpClient::Route(std::string_view url) {
+  if (backendMode_ == BackendMode::Embedded && !embedded_ && !embeddedFailed_ &&
+      (url.starts_with(MAKER_ORIGIN) || url.starts_with(PROBE_URL)))
+    StartEmbeddedBackend();
   for (const auto& [from, to] : routes_) {
     if (!url.starts_with(from)) continue;
     std::string_view rest = url.substr(from.size());

@@ -16,6 +16,8 @@ class World;
 
 namespace services {
 
+class BackendServer;
+
 struct HttpResponse {
   // False when no server answered: the name did not resolve, the connection failed or timed out
   // before a status line came. An HTTP error status still counts as reached.
@@ -74,7 +76,22 @@ class HttpClient : public engine::System {
   // Requests to `fromOrigin` ("https://host[:port]") go to `toOrigin` instead, path kept.
   void AddRoute(std::string fromOrigin, std::string toOrigin);
   void ClearRoutes() { routes_.clear(); }
-  std::string Route(std::string_view url) const;
+  std::string Route(std::string_view url);
+
+  // The publisher's production addresses: the maker's web server (remote configuration document,
+  // cross-promotion document and videos) and the connectivity probe's page.
+  static constexpr const char* MAKER_ORIGIN = "https://cdn.tandrel.games";
+  static constexpr const char* PROBE_URL = "https://play.google.com/";
+  // Where requests to those addresses go. Embedded (the default): a loopback backend started in
+  // this process at the first such request; Url: a backend started separately; None: the
+  // production addresses themselves.
+  enum class BackendMode { Embedded, Url, None };
+  void UseEmbeddedBackend();
+  void UseBackendUrl(std::string baseUrl);
+  void UseProductionAddresses();
+  BackendMode backendMode() const { return backendMode_; }
+  // The embedded or given backend's base address; empty for None or before the embedded one runs.
+  const std::string& backendUrl() const { return backendUrl_; }
 
   size_t InFlight() const { return transfers_.size(); }
   // Blocks until every transfer has ended and its reply is delivered (tests, shutdown).
@@ -90,7 +107,14 @@ class HttpClient : public engine::System {
   void DeliverDue(bool manualClock, int64_t frame);
   void Finish(Transfer& t, int result);
 
+  void RouteToBackend(const std::string& baseUrl);
+  bool StartEmbeddedBackend();
+
   void* multi_ = nullptr;
+  BackendMode backendMode_ = BackendMode::Embedded;
+  std::string backendUrl_;
+  bool embeddedFailed_ = false;
+  std::unique_ptr<BackendServer> embedded_;
   float timeoutSeconds_ = 10.0f;
   int replyFrames_ = 2;
   size_t maxBodyBytes_ = 64u << 20;
