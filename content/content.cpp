@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "ads/Scripts/AdvertisementSystemSettings.h"
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/effects/effects.h"
@@ -21,6 +22,7 @@ namespace content {
 void Register(engine::World& world) {
   Tandrel::RegisterFrameworkAssets(world.assetTypes());
   RegisterGameAssets(world.assetTypes());
+  Tandrel::RegisterAdvertisementAssets(world.assetTypes());
   RegisterLevelAssets(world.assetTypes());
   RegisterField(world);
   RegisterChibiTemplate(world);

@@ -10,6 +10,7 @@ PACKAGES=(
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libstb-dev fonts-dejavu-core
+  chromium
 )
 
 missing=()

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/CoffeeBreak/CoffeeBreakPanelTutorial.h"
+#include "ads/CoffeeBreak/CoffeeBreakRWButton.h"
+#include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
+#include "content/ads/ad_overlay.h"
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -16,6 +20,8 @@
 #include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
+#include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "modules/Shop/ShopManager.h"
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
 #include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Grid/CellController.h"
@@ -25,6 +31,7 @@
 #include "game/Scripts/Waypoint.h"
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
+#include "services/ads/ad_network.h"
 
 namespace app {
 namespace {
@@ -39,6 +46,9 @@ constexpr int kDragFrames = 20;
 constexpr int kRepositionFrames = 90;
 constexpr int kTurnFrames = 60 * 25;
 constexpr int kFieldTapFrames = 14;
+// Real seconds between two traps paid with an ad, and the share of chances taken.
+constexpr int kAdTrapFrames = 60 * 40;
+constexpr float kAdTrapChance = 0.35f;
 // How near a falling chibi must pass a cell to warm it.
 constexpr float kHeatRadius = 1.3f;
 
@@ -189,6 +199,66 @@ bool Bot::ScrollTowards(engine::World& w, ObstacleButton& button) {
 
 // ---- what it does ----
 
+bool Bot::LiveWithAds(engine::World& w) {
+  if (content::AdOverlay* overlay = content::AdOverlay::Instance(); overlay && overlay->IsShowing()) {
+    auto* network = services::AdNetwork::Find(w);
+    const services::ShownAd* ad = network ? network->shown() : nullptr;
+    engine::Button* close = overlay->closeButton.Get();
+    // A rewarded ad is watched to its reward; an interstitial to its end. Then the cross, where
+    // the ad does not close by itself.
+    const bool done = ad && (ad->format == services::AdFormat::Rewarded ? ad->rewardGranted : ad->elapsed >= ad->length);
+    if (done && close && !network->settings().autoClose)
+      if (engine::RectTransform* rect = RectOf(*close)) Tap(w, engine::ScreenCenter(*rect), "close ad");
+    return true;
+  }
+  auto* coffee = w.FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
+  if (!coffee || !coffee->IsBreakRunning()) return false;
+  if (auto* tutorial = coffee->GetComponent<Tandrel::CoffeeBreakPanelTutorial>()) {
+    const int shown = tutorial->ShownPanel();
+    if (shown >= 0) {
+      // The first panel's button, then on the second one of the two choices.
+      engine::GameObject* panel = tutorial->tutoPanels[static_cast<size_t>(shown)].Get();
+      std::vector<engine::Button*> buttons = panel->GetComponentsInChildren<engine::Button>();
+      if (!buttons.empty()) {
+        engine::Button* pick = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(rng_)];
+        if (engine::RectTransform* rect = RectOf(*pick)) Tap(w, engine::ScreenCenter(*rect), "coffee tutorial");
+      }
+      return true;
+    }
+  }
+  // The break's offer: a rewarded ad for a bigger gift, taken now and then.
+  if (Tandrel::CoffeeBreakRWButton* offer = coffee->coffeeBreakRWButton.Get(); offer && Active(&offer->gameObject())) {
+    engine::Button* button = offer->rwButton.Get();
+    if (button && button->interactable() && std::uniform_real_distribution<float>(0, 1)(rng_) < 0.02f)
+      if (engine::RectTransform* rect = RectOf(*button)) Tap(w, engine::ScreenCenter(*rect), "coffee offer");
+  }
+  return true;
+}
+
+bool Bot::BuyWithAd(engine::World& w) {
+  const int64_t frame = w.time().frameCount;
+  if (frame - lastAdTrapFrame_ < kAdTrapFrames) return false;
+  int free = 0;
+  for (CellController* cell : w.FindObjectsOfType<CellController>()) free += !cell->HasObstacle();
+  if (free == 0) return false;
+  const int money = Tandrel::PrefManager::GetMoney();
+  ObstacleButton* choice = nullptr;
+  for (ObstacleButton* b : w.FindObjectsOfType<ObstacleButton>()) {
+    if (!b->obstacleData || !b->isButtonClickable || !b->isRWActive || b->Price() <= money) continue;
+    engine::Transform* badge = b->adButtonGraphic.Get();
+    if (!badge || !badge->gameObject().activeInHierarchy()) continue;
+    if (b->button && !b->button->interactable()) continue;
+    if (!choice || b->Price() < choice->Price()) choice = b;
+  }
+  if (!choice) return false;
+  lastAdTrapFrame_ = frame;
+  if (std::uniform_real_distribution<float>(0, 1)(rng_) >= kAdTrapChance) return false;
+  Vec2 point;
+  if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
+  Tap(w, point, "trap ad");
+  return true;
+}
+
 bool Bot::PressEndPanel(engine::World& w) {
   auto* end = w.FindObjectOfType<Tandrel::GameEndPanel>();
   if (!end) return false;
@@ -328,22 +398,138 @@ void Bot::Tick(engine::World& w) {
     sceneLoads_ = w.sceneLoadCount();
     heat_.clear();
     lastTurnFrame_ = lastRepositionFrame_ = w.time().frameCount;
+    playStartFrame_ = -1;
+    settingsStep_ = shopStep_ = 0;
     Wait(w, kSettleFrames);
     return;
   }
   Watch(w);
   if (Busy(w)) return;
+  if (LiveWithAds(w)) return;
   if (PressEndPanel(w)) return;
   if (PressPlay(w)) return;
   auto* gm = w.FindObjectOfType<Tandrel::GameManager>(true);
   if (!gm || !gm->ExecuteGame()) return;
   if (FollowTutorial(w)) return;
+  if (VisitModules(w)) return;
   auto* tutorial = w.FindObjectOfType<TutorialManager>();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
   if (Buy(w, spikeWanted)) return;
+  if (!spikeWanted && BuyWithAd(w)) return;
   if (Reposition(w)) return;
   if (TurnOne(w)) return;
   TapField(w);
+}
+
+// ---- module visits ----
+
+namespace {
+
+// Seconds of play in each level before the bot looks at the settings, and at the shop.
+constexpr int kSettingsVisitFrames = 60 * 12;
+constexpr int kShopVisitFrames = 60 * 22;
+// Frames the bot gives a rewarded ad before it leaves the shop.
+constexpr int kAdFrames = 60 * 8;
+constexpr int kPanelFrames = 30;
+
+engine::RectTransform* Named(engine::Transform& root, std::string_view name) {
+  for (engine::Transform* child : root.children()) {
+    if (!child->gameObject().activeInHierarchy()) continue;
+    if (child->gameObject().name() == name) return child->gameObject().GetComponent<engine::RectTransform>();
+    if (engine::RectTransform* found = Named(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+engine::RectTransform* NamedInScene(engine::World& w, std::string_view name) {
+  engine::GameObject* canvas = w.Find("Canvas");
+  return canvas ? Named(canvas->transform(), name) : nullptr;
+}
+
+}  // namespace
+
+bool Bot::VisitModules(engine::World& w) {
+  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  if (tutorial && tutorial->phase() != TutorialManager::Phase::Done && tutorial->phase() != TutorialManager::Phase::Waiting)
+    return false;
+  if (playStartFrame_ < 0) playStartFrame_ = w.time().frameCount;
+  const int64_t played = w.time().frameCount - playStartFrame_;
+  if (settingsStep_ >= 0 && (settingsStep_ > 0 || played >= kSettingsVisitFrames)) return VisitSettings(w);
+  if (shopStep_ >= 0 && (shopStep_ > 0 || played >= kShopVisitFrames)) return VisitShop(w);
+  return false;
+}
+
+bool Bot::VisitSettings(engine::World& w) {
+  auto* panel = w.FindObjectOfType<Tandrel::TandrelSettingsPanel>();
+  engine::RectTransform* target = nullptr;
+  const char* what = "";
+  switch (settingsStep_) {
+    case 0:
+      target = NamedInScene(w, "Settings Button");
+      what = "settings";
+      break;
+    case 1:
+    case 2:
+      target = panel && panel->IsOpen() && panel->panelTR ? Named(panel->panelTR->transform(), "Row sound") : nullptr;
+      if (target) target = Named(target->transform(), "Switch");
+      what = "sound switch";
+      break;
+    default:
+      // Until the panel is closed.
+      if (settingsStep_ > 8) break;
+      target = panel && panel->IsOpen() && panel->panelTR ? Named(panel->panelTR->transform(), "Close Button") : nullptr;
+      what = "settings close";
+      break;
+  }
+  if (!target) {
+    // Not there (no panel, or it is closed): the visit is over for this level.
+    settingsStep_ = -1;
+    return false;
+  }
+  Tap(w, engine::ScreenCenter(*target), what);
+  readyFrame_ += kPanelFrames;
+  ++settingsStep_;
+  return true;
+}
+
+bool Bot::VisitShop(engine::World& w) {
+  ShopManager* shop = ShopManager::Instance();
+  engine::GameObject* layout = shop ? shop->activePanel.Get() : nullptr;
+  engine::RectTransform* target = nullptr;
+  const char* what = "";
+  switch (shopStep_) {
+    case 0:
+      target = NamedInScene(w, "Shop Button");
+      what = "shop";
+      break;
+    case 1:
+      if (!shop || !shop->IsOpen() || !layout) break;
+      if (engine::RectTransform* money = Named(layout->transform(), "Money Content")) target = Named(money->transform(), "Watch Button");
+      what = "free money";
+      shopWatchFrame_ = w.time().frameCount;
+      break;
+    case 2:
+      // The rewarded ad plays over the shop; the exit waits for it.
+      if (w.time().frameCount - shopWatchFrame_ < kAdFrames) {
+        Wait(w, 30);
+        return true;
+      }
+      [[fallthrough]];
+    default:
+      // Until the shop is closed: an exit pressed while something covered it is pressed again.
+      if (shopStep_ > 12) break;
+      target = shop && shop->IsOpen() && layout ? Named(layout->transform(), "Exit Button") : nullptr;
+      what = "shop exit";
+      break;
+  }
+  if (!target) {
+    shopStep_ = -1;
+    return false;
+  }
+  Tap(w, engine::ScreenCenter(*target), what);
+  readyFrame_ += kPanelFrames;
+  ++shopStep_;
+  return true;
 }
 
 }  // namespace app

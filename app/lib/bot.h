@@ -64,6 +64,10 @@ class Bot {
   void Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, const char* what);
   void Wait(engine::World& world, int frames);
 
+  // A full-screen ad or a coffee break is up: waits it out, closes it once it may, takes its offers.
+  bool LiveWithAds(engine::World& world);
+  // No trap is affordable: now and then pays one with a rewarded ad.
+  bool BuyWithAd(engine::World& world);
   bool PressEndPanel(engine::World& world);
   bool PressPlay(engine::World& world);
   bool FollowTutorial(engine::World& world);
@@ -71,6 +75,11 @@ class Bot {
   bool Reposition(engine::World& world);
   bool TurnOne(engine::World& world);
   bool TapField(engine::World& world);
+  // Now and then, as a person would: a look at the settings (a switch flipped and back) and at
+  // the shop (the free money through a rewarded ad).
+  bool VisitModules(engine::World& world);
+  bool VisitSettings(engine::World& world);
+  bool VisitShop(engine::World& world);
 
   void Watch(engine::World& world);
   // Cells ranked by how often falling chibis passed them, the fall line breaking ties.
@@ -86,6 +95,11 @@ class Bot {
   int64_t lastTurnFrame_ = 0;
   int64_t lastRepositionFrame_ = 0;
   int fieldTaps_ = 0;
+  int64_t lastAdTrapFrame_ = 0;
+  int64_t playStartFrame_ = -1;
+  int settingsStep_ = 0;
+  int shopStep_ = 0;
+  int64_t shopWatchFrame_ = 0;
   int taps_ = 0;
   int drags_ = 0;
   std::string lastAction_;

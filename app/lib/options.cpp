@@ -18,6 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* Usage() {
   return "usage: trapfall [options]\n"
          "       trapfall prefs [--data-dir DIR]   print every stored preference as JSON\n"
+         "       trapfall simulate [options]       the balance simulator (trapfall simulate --help)\n"
          "\n"
          "options:\n"
          "  --headless          run without a window (also the default without a display)\n"

@@ -4,9 +4,11 @@
 
 #include "app/lib/options.h"
 #include "app/lib/runner.h"
+#include "app/simulate/simulate.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "simulate") return app::simulate::Main({args.begin() + 1, args.end()});
   app::ParseResult parsed = app::ParseOptions(args);
   if (!parsed.options) {
     std::fprintf(stderr, "trapfall: %s\n\n%s", parsed.error.c_str(), app::Usage());

@@ -1,6 +1,7 @@
 #include "content/modules/modules_screen.h"
 
 #include "content/modules/module_kit.h"
+#include "content/modules/promo_card.h"
 #include "content/modules/settings_panel.h"
 #include "content/modules/shop_panel.h"
 #include "engine/core/game_object.h"
@@ -66,6 +67,7 @@ void BuildModulePanels(engine::World& world, engine::Transform& canvasRoot) {
   Tandrel::TandrelSettingsPanel& settings = BuildSettingsPanel(canvasRoot);
   settings.rateUsLink = [] { return std::string("test"); };
   BuildShop(world, canvasRoot);
+  BuildPromoCard(world, [] { return CrossPromoRemoteValues{}; }, {});
   // The screen's haptic feedback goes to the device's haptics, which the vibration switch gates.
   if (!ScreenServices::haptic)
     ScreenServices::haptic = [](ScreenServices::HapticPreset preset) {

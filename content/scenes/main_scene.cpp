@@ -1,5 +1,6 @@
 #include "content/scenes/main_scene.h"
 
+#include "content/ads/ads_screen.h"
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/field/field.h"
@@ -36,6 +37,8 @@ void AddPools(engine::World& w) {
 void RegisterMainScene(engine::World& world) {
   world.scenes().Register("Main", 1, [](engine::World& w) {
     w.CreateGameObject("Main Camera").SetTag("MainCamera");
+    // The ad survivors first: the screen's coffee break and trap buttons find them in place.
+    BuildAdSurvivors(w);
     // The screen's play button brings the registry, and with it the level, up.
     BuildMainScreen(w);
     AddPools(w);

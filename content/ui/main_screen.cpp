@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "content/ads/ad_overlay.h"
+#include "content/ads/ads_screen.h"
 #include "content/field/field_layers.h"
 #include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
@@ -259,6 +261,7 @@ void BuildMainScreen(engine::World& w) {
   auto& status = canvasObject.AddComponent<StatusBarFieldsController>();
   RectTransform& safe = ui::Stretch("Safe Area", canvasObject.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
+  safe.gameObject().AddComponent<BannerInset>();
   BuildTopBar(safe.transform(), manager, status);
   BuildSpeedBar(w, safe.transform());
   ui::TrapPanel traps = ui::BuildTrapPanel(w, safe.transform(), Bands::kTrapPanel);
@@ -272,6 +275,8 @@ void BuildMainScreen(engine::World& w) {
   RectTransform& top = ui::Place("Confetti Anchor", safe.transform(), {0.5f, 1}, {0, 0}, {10, 10});
   manager.confetti = &BuildConfetti(w, top);
   manager.confettiOnGameWin = true;
+  BuildCoffeeBreakLoadingBar(w, safe.transform());
+  BuildCoffeeBreak(w, canvasObject.transform());
 
   auto& particles = canvasObject.AddComponent<MoneyParticle>();
   particles.currencyParticles = {{CurrencyType::Gold, {kMoneyCoinTemplate}}};

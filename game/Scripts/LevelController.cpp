@@ -38,7 +38,8 @@ void LevelController::UpdateChibi() {
 }
 
 void LevelController::OnGameStart() {
-  if (engine::Trace::Enabled()) engine::Trace::Emit("game_start", {{"level", Tandrel::PrefManager::GetLevel()}});
+  if (engine::Trace::Enabled())
+    engine::Trace::Emit("game_start", {{"level", Tandrel::PrefManager::GetLevel()}, {"money", Tandrel::PrefManager::GetMoney()}});
   StartWave();
 }
 

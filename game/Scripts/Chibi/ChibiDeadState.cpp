@@ -7,6 +7,7 @@
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
+#include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Chibi/PlayerAnimatorController.h"
 
 using Tandrel::ActionManager;
@@ -25,7 +26,10 @@ void ChibiDeadState::OnTimer(int timerId) {
   animController->ToggleAnimator(true);
   if (ActionManager::PopGhostText) ActionManager::PopGhostText("+" + std::to_string(deathPrice), rigidbodyPosition, 1.0f);
   Tandrel::PrefManager::ChangeMoney(deathPrice);
-  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_death", {{"price", deathPrice}});
+  if (engine::Trace::Enabled()) {
+    const Health* health = stateMachine->GetComponentInChildren<Health>(true);
+    engine::Trace::Emit("chibi_death", {{"price", deathPrice}, {"chibi", health ? health->InstanceId() : 0}});
+  }
   if (ActionManager::OnChibiDeath) ActionManager::OnChibiDeath();
   ActionManager::ReturnItemToPool(&stateMachine->gameObject(), Tandrel::PoolType::Chibi);
 }

@@ -2,11 +2,13 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/diagnostics/trace.h"
 #include "engine/physics/rigidbody.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/TandrelManagers.h"
 #include "game/Scripts/Chibi/ChibiDeadState.h"
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
+#include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Chibi/ChibiTriggerHandler.h"
 #include "game/Scripts/Chibi/PlayerAnimatorController.h"
 #include "game/Scripts/Chibi/RagdollHelper.h"
@@ -77,6 +79,10 @@ void ChibiFallState::OnFloorInteracted(Vec3, bool isDead) {
   if (isFalled) return;
   isFalled = true;
   triggerHandler->OnFallEnd();
+  if (engine::Trace::Enabled()) {
+    const Health* health = triggerHandler->GetHealth();
+    engine::Trace::Emit("chibi_landed", {{"chibi", health ? health->InstanceId() : 0}, {"alive", !isDead}});
+  }
   if (isDead) {
     int deathPrice = 0;
     if (auto* registry = Tandrel::TandrelManagers::Instance())

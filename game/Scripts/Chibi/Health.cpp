@@ -55,6 +55,12 @@ void Health::TakeDamage(float damage, bool shouldBounce) {
   OnChibiDamaged(currentHealth <= 0, shouldBounce);
 }
 
+void Health::TakeDamage(float damage, bool shouldBounce, ObstacleType source) {
+  hitSource_ = source;
+  TakeDamage(damage, shouldBounce);
+  hitSource_.reset();
+}
+
 int Health::MoneyFor(int multiplier, float damage) {
   const float money = static_cast<float>(multiplier) * damage;
   if (!std::isfinite(money)) return money > 0 ? INT_MAX : (money < 0 ? INT_MIN : 0);
@@ -73,7 +79,12 @@ void Health::EarnMoney(float damage) {
   if (ActionManager::PopGhostText) ActionManager::PopGhostText(DamageText(damage), at, 1.0f);
   const int money = MoneyFor(damageMoneyMultiplier, damage);
   Tandrel::PrefManager::ChangeMoney(money);
-  if (engine::Trace::Enabled()) engine::Trace::Emit("chibi_damaged", {{"damage", damage}, {"money", money}});
+  if (engine::Trace::Enabled()) {
+    // Which chibi, which trap kind and whether the hit was the last one: the balance figures per kind.
+    nlohmann::json fields = {{"damage", damage}, {"money", money}, {"chibi", InstanceId()}, {"fatal", currentHealth <= 0}};
+    if (hitSource_) fields["kind"] = ToString(*hitSource_);
+    engine::Trace::Emit("chibi_damaged", fields);
+  }
   ++goldSpawnIndex;
   if (goldSpawnIndex < goldSpawnFrequency) return;
   engine::Ref<engine::GameObject> gold = ActionManager::GetItemFromPool(Tandrel::PoolType::Gold, at, nullptr);

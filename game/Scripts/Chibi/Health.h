@@ -5,7 +5,10 @@
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/math/vec.h"
+#include <optional>
+
 #include "framework/Scripts/Delegates.h"
+#include "framework/Scripts/Enums.h"
 
 // The chibi's receiving end of a hit: health, the health bar, and the money each applied hit pays.
 class Health : public engine::Component {
@@ -29,6 +32,8 @@ class Health : public engine::Component {
 
   // The single entry through which traps and balls hurt a chibi; ignored unless falling and alive.
   void TakeDamage(float damage, bool shouldBounce);
+  // The same hit, naming the trap kind that dealt it in the run's trace.
+  void TakeDamage(float damage, bool shouldBounce, ObstacleType source);
   void OnBallInteractedWithDirection(engine::Vec3 direction);
   void UpdateMaxHealth(int newMaxHealth);
   void OpenHealthBar();
@@ -48,4 +53,6 @@ class Health : public engine::Component {
 
  private:
   void EarnMoney(float damage);
+  // The kind of the trap whose hit is being applied, when the hitter said.
+  std::optional<ObstacleType> hitSource_;
 };

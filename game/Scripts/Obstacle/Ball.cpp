@@ -32,7 +32,8 @@ engine::Sequence Ball::StartBall(engine::Vec3 direction, float damage, bool shou
 void Ball::OnTriggerEnter(engine::Collider& other) {
   Health* health = other.gameObject().GetComponent<Health>();
   if (!health) return;
-  health->TakeDamage(damageAmount, shouldBounceAfterContact);
+  // Only ball throwers throw balls.
+  health->TakeDamage(damageAmount, shouldBounceAfterContact, ObstacleType::BallThrower);
   engine::Vec3 direction;
   if (engine::Rigidbody* body = ballbody.Get()) {
     const engine::Vec3 velocity = body->velocity();

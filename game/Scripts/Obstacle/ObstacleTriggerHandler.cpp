@@ -9,6 +9,6 @@ void ObstacleTriggerHandler::OnTriggerEnter(engine::Collider& other) {
   // Balls, the floor, other traps and the chibi's bones carry no Health.
   Health* health = other.gameObject().GetComponent<Health>();
   if (!health || !obstacleData) return;
-  health->TakeDamage(obstacleData->damageAmount, obstacleData->shouldBounceAfterContact);
+  health->TakeDamage(obstacleData->damageAmount, obstacleData->shouldBounceAfterContact, obstacleData->obstacleType);
   OnChibiEnter();
 }

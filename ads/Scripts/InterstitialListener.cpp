@@ -1,0 +1,100 @@
+#include "ads/Scripts/InterstitialListener.h"
+
+#include "ads/CoffeeBreakLoadingBar/CoffeeBreakLoadingBar.h"
+#include "ads/Scripts/PublishingLink.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/GameManager.h"
+
+namespace Tandrel {
+
+void InterstitialListener::Awake() {
+  if (InterstitialListener* alive = instance.Get(); alive && alive != this) {
+    // The hub and the game manager are new after a scene load.
+    alive->SetListeners();
+    engine::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  surviving_ = true;
+  SetListeners();
+  engine::DontDestroyOnLoad(gameObject());
+}
+
+void InterstitialListener::Start() {
+  if (!surviving_ || instance.Get() != this) return;
+  // Only the first game scene of the process starts the clock at play; later scenes go on
+  // with the period in progress.
+  if (AdsRemote::InterstitialActive())
+    GameManager::Instance()->GameStart.Add(this, &InterstitialListener::StartInterTimer);
+}
+
+void InterstitialListener::SetListeners() {
+  if (!AdsRemote::InterstitialActive()) return;
+  ActionManager::OnRewardedWatched.Remove(this, &InterstitialListener::OnRewardedWatched);
+  ActionManager::OnRWStatusChanged.Remove(this, &InterstitialListener::OnRWStatusChanged);
+  ActionManager::OnRewardedWatched.Add(this, &InterstitialListener::OnRewardedWatched);
+  ActionManager::OnRWStatusChanged.Add(this, &InterstitialListener::OnRWStatusChanged);
+  interstitialWaitTime = AdsRemote::InterstitialTime();
+  GameManager* game = GameManager::Instance();
+  game->GameStart.Remove(this, &InterstitialListener::OnGameStart);
+  game->GameFail.Remove(this, &InterstitialListener::OnGameFail);
+  game->GameStart.Add(this, &InterstitialListener::OnGameStart);
+  game->GameFail.Add(this, &InterstitialListener::OnGameFail);
+  listenersActive_ = true;
+}
+
+void InterstitialListener::StartInterTimer() {
+  if (interstitialCoroutine.IsRunning()) StopSequence(interstitialCoroutine);
+  interstitialCoroutine = {};
+  waitForOtherProcess = false;
+  if (!gameObject().activeInHierarchy()) return;
+  const engine::SequenceHandle clock = StartSequence(Clock(requesting_ && interstitialWaitTime <= 0));
+  // A clock that already ended (it raised its request at once) leaves the handle of any clock
+  // its answer started.
+  if (clock.IsRunning()) interstitialCoroutine = clock;
+  for (CoffeeBreakLoadingBar* bar : engine::FindObjectsOfType<CoffeeBreakLoadingBar>())
+    bar->OnInterstitialListenerStarted(interstitialWaitTime);
+}
+
+engine::Sequence InterstitialListener::Clock(bool startNextFrame) {
+  if (startNextFrame) co_await engine::NextFrame{};
+  interCounter = 0;
+  while (interCounter < interstitialWaitTime) {
+    co_await engine::WaitRealSeconds{1};
+    while (isRWActive || waitForOtherProcess) co_await engine::NextFrame{};
+    ++interCounter;
+  }
+  while (waitForOtherProcess) co_await engine::NextFrame{};
+  // This clock ends here; the next one starts from the answer.
+  interstitialCoroutine = {};
+  if (!ActionManager::OnInterstitialCoffeeBreakRequested) co_return;
+  engine::Ref<InterstitialListener> self(this);
+  requesting_ = true;
+  ActionManager::OnInterstitialCoffeeBreakRequested(
+      [self](bool ready) {
+        if (InterstitialListener* l = self.Get(); l && !ready) l->StartInterTimer();
+      },
+      [self] {
+        if (InterstitialListener* l = self.Get()) l->StartInterTimer();
+      });
+  requesting_ = false;
+}
+
+void InterstitialListener::OnRewardedWatched() {
+  waitForOtherProcess = true;
+  StartInterTimer();
+}
+
+void InterstitialListener::OnGameStart() {
+  waitForOtherProcess = false;
+  isRWActive = false;
+}
+
+void InterstitialListener::OnGameFail() {
+  waitForOtherProcess = true;
+  isRWActive = true;
+}
+
+}  // namespace Tandrel

@@ -1,0 +1,46 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/time/sequence.h"
+
+namespace Tandrel {
+
+// The clock that paces interstitials: counts seconds of real time from the first play of the
+// process and, every "interstitial_time" seconds, asks for a coffee break. It holds while a
+// rewarded ad is on screen, and a rewarded ad watched to its reward starts the period again.
+// One instance survives scene loads and keeps counting across level changes.
+class InterstitialListener : public engine::Component {
+ public:
+  static InterstitialListener* Instance() { return instance.Get(); }
+
+  int interCounter = 0;
+  engine::SequenceHandle interstitialCoroutine;
+  int interstitialWaitTime = 75;
+  bool waitForOtherProcess = false;
+  bool isRWActive = false;
+
+  void Awake() override;
+  void Start() override;
+
+  void SetListeners();
+  void StartInterTimer();
+  void OnRWStatusChanged(bool obj) { isRWActive = obj; }
+  void OnRewardedWatched();
+  void OnGameStart();
+  void OnGameFail();
+  void OnOfferPanelStatusChanged(bool obj) { waitForOtherProcess = obj; }
+
+  // Whether a clock is counting now.
+  bool IsCounting() const { return interstitialCoroutine.IsRunning(); }
+
+ private:
+  engine::Sequence Clock(bool startNextFrame);
+
+  static inline engine::Ref<InterstitialListener> instance;
+  bool surviving_ = false;
+  bool listenersActive_ = false;
+  // the clock is raising its request: a clock started from its answer must not start inside it
+  bool requesting_ = false;
+};
+
+}  // namespace Tandrel

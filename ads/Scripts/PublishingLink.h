@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+namespace Tandrel {
+
+// The remote values and analytics the advertising layer reads and sends, in one place.
+struct AdsRemote {
+  static bool InterstitialActive();
+  static int InterstitialTime();
+  static float InterstitialFillTime();
+  static int RateUsRequestDelay();
+  static int CoffeeBreakGiftAmount();
+  static bool CoffeeBreakGiftStatus();
+  static bool CoffeeBreakLoadingBarStatus();
+  static bool CoffeeBreakPanelStatus();
+  static bool CoffeeBreakRWButtonStatus();
+  static int CoffeeBreakRWButtonMultiplier();
+};
+
+struct AdsAnalytics {
+  static void CustomEvent(const std::string& name, int level);
+  static void AppOpenEvent();
+};
+
+}  // namespace Tandrel

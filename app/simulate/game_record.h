@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app::simulate {
+
+// How one game of a sweep ended.
+enum class Outcome {
+  Won,
+  // played to its limit without winning
+  NotWon,
+  // the worker died or exited with an error before the win
+  Crashed,
+  // the worker gave no result within the wall-clock limit and was stopped
+  Hung,
+  // stopped by the person running the sweep; not a finding
+  Interrupted,
+};
+
+const char* ToString(Outcome outcome);
+bool ParseOutcome(const std::string& text, Outcome& out);
+inline bool IsFailure(Outcome o) { return o == Outcome::NotWon || o == Outcome::Crashed || o == Outcome::Hung; }
+
+// Game seconds between two money samples of a game.
+constexpr double kMoneyStep = 5.0;
+
+// What one game's trace says: one level played by the built-in player with one seed.
+struct GameRecord {
+  int level = 0;
+  uint32_t seed = 0;
+  Outcome outcome = Outcome::Crashed;
+  // why it failed, in words ("exit status 1", "killed by signal 9", ...); empty for a won game
+  std::string detail;
+  // the trace reached the press on play, and the level it says was played
+  bool started = false;
+  int playedLevel = 0;
+  // game seconds from the press on play to the win, or to the last event seen
+  double seconds = 0;
+  int moneyStart = 0;
+  int moneyEnd = 0;
+  // the balance every kMoneyStep game seconds from the press on play, the first at 0
+  std::vector<int> money;
+  // per trap kind name
+  std::map<std::string, int> bought;
+  std::map<std::string, int> sold;
+  std::map<std::string, double> damage;
+  std::map<std::string, int> hits;
+  std::map<std::string, int> kills;
+  // chibis that died, and the hits each one took, in the order they died
+  int chibis = 0;
+  std::vector<int> hitsPerChibi;
+  // falls that ended on the floor with health left
+  int landedAlive = 0;
+  // game seconds of each wave that ended, in order
+  std::vector<double> waves;
+  // full-screen ads seen in play
+  int ads = 0;
+
+  int TotalHits() const;
+  double TotalDamage() const;
+};
+
+// Reads a trace, one JSON object per line. Lines that are not JSON (a worker killed mid-write) and
+// events it does not know are skipped. The outcome is left to the caller, except that a traced
+// win makes it Won.
+GameRecord ReadTrace(std::istream& in);
+
+// The record as stored in summary.json, and back; false for a record missing its level or seed.
+nlohmann::ordered_json ToJson(const GameRecord& record);
+bool FromJson(const nlohmann::json& json, GameRecord& out);
+
+}  // namespace app::simulate

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app::simulate {
+
+// What `trapfall simulate ...` was asked to do.
+struct SimOptions {
+  enum class Mode { Run, Merge, Compare, Help };
+  Mode mode = Mode::Run;
+  // levels played, both ends included; 0: up to the last level of the resources
+  int firstLevel = 1;
+  int lastLevel = 0;
+  // every level from a fresh player's folder instead of what winning the levels before leaves
+  bool fresh = false;
+  // in the order given, each once
+  std::vector<uint32_t> seeds;
+  // 0: every core
+  int jobs = 0;
+  std::optional<std::filesystem::path> resources;
+  std::optional<std::filesystem::path> out;
+  // this machine plays the shardIndex-th (from 1) of shardCount slices of the seeds
+  int shardIndex = 1;
+  int shardCount = 1;
+  // seconds of play (60 frames each) a game may take to win
+  double gameLimit = 1800;
+  // wall-clock seconds a worker may take before it counts as hung
+  double timeout = 300;
+  // the program each game runs in; empty: this executable
+  std::string worker;
+  bool keepTraces = false;
+  // merge: the shard outputs; compare: OLD and NEW
+  std::vector<std::filesystem::path> inputs;
+};
+
+struct SimParse {
+  std::optional<SimOptions> options;
+  std::string error;
+};
+
+// The arguments after "simulate".
+SimParse ParseSimOptions(const std::vector<std::string>& args);
+const char* SimUsage();
+
+}  // namespace app::simulate

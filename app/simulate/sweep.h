@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/simulate/game_record.h"
+#include "app/simulate/sim_options.h"
+
+namespace app::simulate {
+
+class Progress;
+
+// The settings a sweep's figures depend on, as summary.json keeps them.
+struct RunInfo {
+  int firstLevel = 1;
+  int lastLevel = 1;
+  bool fresh = false;
+  // ascending
+  std::vector<uint32_t> seeds;
+  std::string resources;
+  double gameLimit = 0;
+  // "2/5" for one slice of a sharded sweep; empty for the whole
+  std::string shard;
+  // games the sweep set out to report, and whether it got to the end
+  int planned = 0;
+  bool complete = true;
+};
+
+// The seeds a slice plays: every shardCount-th of the list, starting at the shardIndex-th.
+std::vector<uint32_t> ShardSeeds(const std::vector<uint32_t>& seeds, int shardIndex, int shardCount);
+
+// "trapfall simulate --levels 4-4 --seed-list 7": the command that plays one game again.
+std::string ReproduceCommand(const RunInfo& run, const GameRecord& game);
+
+// Plays the games of a sweep, each in its own worker process with its own data folder under
+// OUT/work, as many at once as the options allow. Without --fresh a seed's levels play one after
+// another, each starting from the data folder the one before left.
+class Sweep {
+ public:
+  Sweep(SimOptions options, std::filesystem::path outDir, std::string workerProgram);
+
+  // The reported games, sorted by level then seed. Ctrl-C (SIGINT or SIGTERM) stops the workers:
+  // the games they were playing come back interrupted, the ones not begun are left out.
+  std::vector<GameRecord> Run(Progress& progress);
+  const RunInfo& info() const { return info_; }
+  // games played in all, levels before the first one reported included
+  int played() const { return played_; }
+
+ private:
+  SimOptions options_;
+  std::filesystem::path outDir_;
+  std::string worker_;
+  RunInfo info_;
+  int played_ = 0;
+};
+
+}  // namespace app::simulate

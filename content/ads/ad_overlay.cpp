@@ -1,0 +1,95 @@
+#include "content/ads/ad_overlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "ads/Scripts/BannerCanvas.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "services/ads/ad_network.h"
+
+namespace content {
+
+void AdOverlay::Awake() {
+  if (AdOverlay* alive = instance.Get(); alive && alive != this) {
+    engine::Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+  if (engine::GameObject* p = panel.Get()) p->SetActive(false);
+}
+
+void AdOverlay::Start() {
+  if (engine::Button* close = closeButton.Get())
+    close->onClick().AddListener(*this, [this] {
+      if (auto* network = services::AdNetwork::Find(gameObject().world())) network->Close();
+    });
+}
+
+bool AdOverlay::IsShowing() const {
+  engine::GameObject* p = panel.Get();
+  return p && p->activeSelf();
+}
+
+void AdOverlay::LateUpdate() {
+  if (instance.Get() != this) return;
+  auto* network = services::AdNetwork::Find(gameObject().world());
+  const services::ShownAd* ad = network ? network->shown() : nullptr;
+  engine::GameObject* p = panel.Get();
+  if (!p) return;
+  if (!ad) {
+    if (p->activeSelf()) p->SetActive(false);
+    return;
+  }
+  if (!p->activeSelf()) p->SetActive(true);
+  const bool rewarded = ad->format == services::AdFormat::Rewarded;
+  const double left = std::max(0.0, ad->length - ad->elapsed);
+  const int seconds = static_cast<int>(std::ceil(left - 1e-6));
+  if (engine::Text* t = title.Get()) t->SetText(rewarded ? "REWARDED AD" : "AD");
+  if (engine::Text* t = countdown.Get()) {
+    std::string text;
+    if (rewarded) {
+      const double toReward = std::max(0.0, ad->watchTime - ad->elapsed);
+      text = ad->rewardGranted ? "Reward earned! \xE2\x9C\x93"
+                               : "Reward in " + std::to_string(static_cast<int>(std::ceil(toReward - 1e-6))) + " s";
+    } else {
+      text = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap \xE2\x9C\x95 to go back";
+    }
+    t->SetText(text);
+  }
+  if (engine::Image* bar = progress.Get())
+    bar->SetFillAmount(ad->length > 0 ? static_cast<float>(std::min(1.0, ad->elapsed / ad->length)) : 1.0f);
+}
+
+void BannerAdView::LateUpdate() {
+  auto* network = services::AdNetwork::Find(gameObject().world());
+  const bool showing = network && network->IsBannerShowing();
+  if (engine::GameObject* a = ad.Get(); a && a->activeSelf() != showing) a->SetActive(showing);
+}
+
+void BannerInset::LateUpdate() {
+  auto* rect = GetComponent<engine::RectTransform>();
+  if (!rect) return;
+  float inset = 0;
+  Tandrel::BannerCanvas* banner = Tandrel::BannerCanvas::instance.Get();
+  engine::RectTransform* band = banner ? banner->bannerArea.Get() : nullptr;
+  if (band && band->gameObject().activeInHierarchy()) {
+    engine::Canvas* canvas = rect->canvas();
+    const float scale = canvas ? canvas->scaleFactor() : 1;
+    // The band is in screen pixels above the screen's bottom; the safe area already lifts this
+    // rectangle by the bottom inset.
+    const engine::ScreenProfile& screen = gameObject().world().screen();
+    inset = std::max(0.0f, band->sizeDelta().y - screen.safeArea.y) / (scale > 0 ? scale : 1);
+  }
+  if (inset == applied_) return;
+  // The safe area refits the anchors; the offset rides on top of them.
+  rect->SetOffsetMin({rect->offsetMin().x, inset});
+  applied_ = inset;
+}
+
+}  // namespace content

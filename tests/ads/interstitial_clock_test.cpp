@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "ads/Scripts/InterstitialListener.h"
+#include "ads_fixture.h"
+#include "framework/Scripts/GameManager.h"
+
+using Tandrel::ActionManager;
+using Tandrel::GameManager;
+using Tandrel::InterstitialListener;
+
+namespace {
+
+// The clock alone in a scene "Main" that can be reloaded; the coffee break is played by the test,
+// which records when each request came (real seconds) and answers it as told.
+class ClockTest : public ::testing::Test {
+ protected:
+  ClockTest() {
+    ads.world->scenes().Register("Main", 1, [](engine::World& w) {
+      w.CreateGameObject("InterstitialListener").AddComponent<InterstitialListener>();
+    });
+    ads.world->LoadSceneNow("Main");
+    ads.world->StepFrames(1);
+    InstallBreak();
+  }
+  // The hub is new after every scene load: the stand-in coffee break joins it again.
+  void InstallBreak() {
+    ActionManager::OnInterstitialCoffeeBreakRequested.Add(
+        [this](const std::function<void(bool)>& ready, const std::function<void()>& done) {
+          requests.push_back(Now());
+          if (!answerReady) {
+            ready(false);
+            return;
+          }
+          ready(true);
+          pendingDone = done;
+        });
+  }
+  double Now() const { return ads.world->time().unscaledTime; }
+  void Play() { GameManager::Instance()->GameStart(); }
+  void Reload() {
+    ActionManager::ClearActionManagerData();
+    ads.world->LoadScene("Main");
+    ads.world->StepFrames(1);
+    InstallBreak();
+  }
+  // Ends the running break as the coffee break does once its interstitial has closed.
+  void FinishBreak() {
+    auto done = std::move(pendingDone);
+    pendingDone = nullptr;
+    if (done) done();
+  }
+  // Seconds from `from` to each request, rounded to a tenth.
+  std::vector<double> Since(double from) const {
+    std::vector<double> out;
+    for (double t : requests) out.push_back(std::round((t - from) * 10) / 10);
+    return out;
+  }
+
+  adstest::AdsWorld ads;
+  std::vector<double> requests;
+  bool answerReady = true;
+  std::function<void()> pendingDone;
+};
+
+TEST_F(ClockTest, TheFirstBreakComesAPeriodAfterThePlayAndTheNextAPeriodAfterItsEnd) {
+  ads.Seconds(3);  // nothing counts before the first play
+  const double play = Now();
+  Play();
+  ads.Seconds(74.5f);
+  EXPECT_TRUE(requests.empty());
+  ads.Seconds(1);
+  ASSERT_EQ(Since(play), std::vector<double>{75});
+  ads.Seconds(8);  // the break lasts 8 s
+  const double end = Now();
+  FinishBreak();
+  ads.Seconds(76);
+  EXPECT_EQ(Since(end).back(), 75);
+}
+
+TEST_F(ClockTest, ARefusedRequestCostsAWholeNewPeriod) {
+  answerReady = false;
+  const double play = Now();
+  Play();
+  ads.Seconds(151);
+  EXPECT_EQ(Since(play), (std::vector<double>{75, 150}));
+}
+
+TEST_F(ClockTest, RewardedAdsHoldTheClockAndAWatchedOneStartsItAgain) {
+  struct Case {
+    const char* name;
+    bool watched;
+    double expected;  // seconds from the end of the 30 s ad to the request
+  } cases[] = {{"watched to its reward", true, 75}, {"skipped", false, 55}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    requests.clear();
+    // A fresh period in a fresh process would need a new world; the first play starts this one.
+    InterstitialListener::Instance()->StartInterTimer();
+    ads.Seconds(20);
+    ActionManager::OnRWStatusChanged(true);
+    ads.Seconds(30);
+    if (c.watched) ActionManager::OnRewardedWatched();
+    ActionManager::OnRWStatusChanged(false);
+    const double adEnd = Now();
+    ads.Seconds(80);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NEAR(requests[0] - adEnd, c.expected, 1.05);
+    FinishBreak();
+    InterstitialListener::Instance()->StopAllSequences();
+  }
+}
+
+TEST_F(ClockTest, AFrozenGameDoesNotStopTheClock) {
+  const double play = Now();
+  Play();
+  engine::Time::SetTimeScale(0);
+  ads.Seconds(76);
+  EXPECT_EQ(Since(play), std::vector<double>{75});
+}
+
+TEST_F(ClockTest, ThePeriodRunsOnAcrossALevelChange) {
+  const double play = Now();
+  Play();
+  ads.Seconds(50);
+  Reload();
+  ads.Seconds(10);
+  const double nextPlay = Now();
+  Play();
+  ads.Seconds(16);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NEAR(requests[0] - nextPlay, 15, 0.1);
+  EXPECT_NEAR(requests[0] - play, 75, 0.1);
+  EXPECT_EQ(ads.world->FindObjectsOfType<InterstitialListener>().size(), 1u);
+  // Later plays do not start a second clock.
+  FinishBreak();
+  Play();
+  ads.Seconds(80);
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The balance simulator's sweeps: workers that fail in every way a worker can, shards merged into the
+// single run, Ctrl-C, the start data a level's worker gets, and two outputs compared. A small script
+// stands in for the game where the game itself is not the point; one sweep plays the real game.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/run_game.h"
+#include "app/simulate/compare.h"
+#include "app/simulate/outputs.h"
+#include "app/simulate/simulate.h"
+#include "app/simulate/start_state.h"
+#include "engine/core/world.h"
+#include "framework/Scripts/Managers/DataManager.h"
+#include "framework/Scripts/PrefManager.h"
+#include "game/Scripts/Obstacle/ObstacleData.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app::simulate;
+
+// Plays "level N" of the data folder's path in 10 N + seed seconds, except that seed 3 is killed
+// mid-game, seed 4 hangs, seed 5 runs out of time and seed 6 exits with an error.
+const char* kMockWorker = R"sh(#!/bin/sh
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seed) seed=$2; shift ;;
+    --data-dir) data=$2; shift ;;
+    --trace) trace=$2; shift ;;
+  esac
+  shift
+done
+game=$(basename "$(dirname "$data")")
+level=${game#L}; level=${level%%-s*}
+t=$((level * 10 + seed))
+echo '{"frame":0,"t":0.0,"event":"scene_loaded","scene":"Main"}' > "$trace"
+echo "{\"frame\":1,\"t\":1.0,\"event\":\"game_start\",\"level\":$level,\"money\":50}" >> "$trace"
+echo "{\"frame\":1,\"t\":1.0,\"event\":\"wave_start\",\"wave\":0}" >> "$trace"
+echo "{\"frame\":2,\"t\":2.0,\"event\":\"obstacle_spawned\",\"type\":\"Pike\",\"gridId\":1}" >> "$trace"
+echo "{\"frame\":3,\"t\":3.0,\"event\":\"money_changed\",\"balance\":$((seed * 7))}" >> "$trace"
+echo "{\"frame\":4,\"t\":4.0,\"event\":\"chibi_damaged\",\"damage\":$seed.5,\"money\":1,\"chibi\":2,\"fatal\":true,\"kind\":\"Saw\"}" >> "$trace"
+case "$seed" in
+  3) printf '{"frame":5,"t":5.0,"event":"chib' >> "$trace"; kill -KILL $$ ;;
+  4) echo $$ > "$(dirname "$data")/pid"; sleep 30; exit 0 ;;
+  5) exit 0 ;;
+  6) echo "trapfall: the level template is missing" >&2; exit 3 ;;
+esac
+echo "{\"frame\":9,\"t\":$t.0,\"event\":\"chibi_death\",\"chibi\":2,\"price\":25}" >> "$trace"
+echo "{\"frame\":9,\"t\":$((t + 1)).0,\"event\":\"game_win\",\"level\":$level}" >> "$trace"
+)sh";
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SimulateSweep : public ::testing::Test {
+ protected:
+  SimulateSweep() {
+    dir = fs::temp_directory_path() / ("trapfall-simulate-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    mock = dir / "mock-worker.sh";
+    std::ofstream(mock) << kMockWorker;
+    fs::permissions(mock, fs::perms::owner_all);
+  }
+  ~SimulateSweep() override { fs::remove_all(dir); }
+
+  int Simulate(std::vector<std::string> args) {
+    args.insert(args.end(), {"--worker", mock.string(), "--jobs", "4"});
+    return Main(args);
+  }
+  nlohmann::json Summary(const std::string& out) {
+    return nlohmann::json::parse(Read(dir / out / "summary.json"), nullptr, false);
+  }
+
+  fs::path dir, mock;
+};
+
+TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
+  const std::string out = (dir / "out").string();
+  EXPECT_EQ(Simulate({"--levels", "1-2", "--seed-list", "1,3,4,5,6", "--timeout", "1", "--out", out}), 1)
+      << "a sweep with failures says so";
+  const nlohmann::json summary = Summary("out");
+  ASSERT_TRUE(summary.is_object());
+  struct Case {
+    uint32_t seed;
+    const char* outcome;
+    const char* detail;
+  };
+  const std::vector<Case> cases = {{3, "crashed", "killed by signal 9"},
+                                   {4, "hung", "no result after 1 s; stopped"},
+                                   {5, "not won", "not won in 1800 s of play"},
+                                   {6, "crashed", "exit status 3: trapfall: the level template is missing"}};
+  // Level 2 of a seed that failed level 1 still plays, from the data level 1 left, and says so.
+  const nlohmann::json& failures = summary["failures"];
+  ASSERT_EQ(failures.size(), 2 * cases.size()) << failures.dump(1);
+  for (int level : {1, 2})
+    for (const Case& c : cases) {
+      SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(c.seed));
+      auto it = std::find_if(failures.begin(), failures.end(), [&](const nlohmann::json& f) {
+        return f["level"] == level && f["seed"] == c.seed;
+      });
+      ASSERT_NE(it, failures.end());
+      EXPECT_EQ((*it)["outcome"], c.outcome);
+      const std::string detail = (*it)["detail"];
+      EXPECT_EQ(detail.rfind(c.detail, 0), 0u) << detail;
+      EXPECT_EQ(detail.find("after level 1 was not won") != std::string::npos, level == 2) << detail;
+      EXPECT_EQ((*it)["reproduce"].get<std::string>().rfind("trapfall simulate --levels " + std::to_string(level) + "-" +
+                                                                std::to_string(level) + " --seed-list " +
+                                                                std::to_string(c.seed),
+                                                            0),
+                0u);
+      EXPECT_TRUE(fs::exists(dir / "out" / "work" / ("L" + std::to_string(level) + "-s" + std::to_string(c.seed)) /
+                             "trace.jsonl"))
+          << "a failed game's trace is kept";
+    }
+  EXPECT_FALSE(fs::exists(dir / "out" / "work" / "L1-s1")) << "a won game's folder is cleared";
+
+  // The killed game keeps what its trace said before it died.
+  for (const auto& g : summary["games"])
+    if (g["seed"] == 3 && g["level"] == 1) {
+      EXPECT_TRUE(g["started"].get<bool>());
+      EXPECT_EQ(g["damage"]["Saw"], 3.5);
+    }
+  const nlohmann::json& level1 = summary["levels"][0];
+  EXPECT_EQ(level1["games"], 5);
+  EXPECT_EQ(level1["won"], 1);
+  EXPECT_EQ(level1["crashed"], 2);
+  EXPECT_EQ(level1["hung"], 1);
+  EXPECT_EQ(level1["notWon"], 1);
+  EXPECT_DOUBLE_EQ(level1["winShare"].get<double>(), 0.2);
+  const std::string csv = Read(dir / "out" / "games.csv");
+  EXPECT_NE(csv.find("1,3,crashed,"), std::string::npos);
+  EXPECT_NE(csv.find("2,4,hung,"), std::string::npos);
+}
+
+TEST_F(SimulateSweep, ShardsMergedAreTheSingleRun) {
+  const std::vector<std::string> sweep = {"--levels", "2-4", "--seed-list", "9,1,2,6,5"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = sweep;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  Simulate(with({"--out", (dir / "single").string()}));
+  for (const char* shard : {"1/3", "2/3", "3/3"})
+    Simulate(with({"--shard", shard, "--out", (dir / ("shard" + std::string(1, shard[0]))).string()}));
+  EXPECT_EQ(Summary("shard2")["run"]["seeds"], nlohmann::json::parse("[1,5]")) << "every third seed of the list";
+  EXPECT_EQ(Summary("shard1")["run"]["shard"], "1/3");
+
+  ASSERT_EQ(Main({"merge", (dir / "shard3").string(), (dir / "shard1").string(), (dir / "shard2").string(), "--out",
+                  (dir / "merged").string()}),
+            1)
+      << "seed 6 crashed in every level";
+  for (const char* file : {"summary.json", "games.csv", "report.html"})
+    EXPECT_TRUE(Read(dir / "single" / file) == Read(dir / "merged" / file)) << file;
+  EXPECT_EQ(Summary("merged")["games"].size(), 15u);
+
+  // Shards that do not belong together are refused.
+  EXPECT_EQ(Main({"merge", (dir / "shard1").string(), (dir / "shard1").string(), "--out", (dir / "twice").string()}), 2);
+  Simulate({"--levels", "2-3", "--seed-list", "2", "--out", (dir / "other").string()});
+  EXPECT_EQ(Main({"merge", (dir / "shard1").string(), (dir / "other").string(), "--out", (dir / "mixed").string()}), 2);
+  EXPECT_EQ(Main({"merge", (dir / "nothing-here").string(), "--out", (dir / "none").string()}), 2);
+  EXPECT_FALSE(fs::exists(dir / "twice"));
+}
+
+TEST_F(SimulateSweep, CtrlCStopsTheWorkersAndLeavesAReportOfTheFinishedGames) {
+  const fs::path out = dir / "out";
+  std::vector<std::string> args = {app_test::GamePath(), "simulate", "--levels", "1-1", "--seed-list", "1,4,2",
+                                   "--jobs", "3", "--timeout", "60", "--worker", mock.string(), "--out", out.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t simulate = 0;
+  ASSERT_EQ(posix_spawn(&simulate, argv[0], &files, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+
+  const fs::path pidFile = out / "work" / "L1-s4" / "pid";
+  for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(pidFile)) << Read(dir / "stderr.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // seeds 1 and 2 finish at once
+  const pid_t hanging = std::stoi(Read(pidFile));
+  ::kill(simulate, SIGINT);
+  int status = 0;
+  ::waitpid(simulate, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(::kill(hanging, 0), -1) << "the worker is gone";
+
+  const nlohmann::json summary = Summary("out");
+  ASSERT_TRUE(summary.is_object()) << Read(dir / "stderr.txt");
+  EXPECT_FALSE(summary["run"]["complete"].get<bool>());
+  std::map<uint32_t, std::string> outcomes;
+  for (const auto& g : summary["games"]) outcomes[g["seed"].get<uint32_t>()] = g["outcome"];
+  EXPECT_EQ(outcomes, (std::map<uint32_t, std::string>{{1, "won"}, {2, "won"}, {4, "interrupted"}}));
+  EXPECT_TRUE(summary["failures"].empty()) << "a stopped game is not a finding";
+  EXPECT_NE(Read(out / "report.html").find("stopped before its end"), std::string::npos);
+}
+
+TEST_F(SimulateSweep, ALevelsWorkerStartsFromWhatWinningTheLevelBeforeLeft) {
+  const fs::path before = dir / "before", after = dir / "after", fresh = dir / "fresh";
+  {
+    engine::WorldConfig config;
+    config.dataDir = before;
+    engine::World world(config);
+    Tandrel::PrefManager::SetLevel(1);
+    Tandrel::PrefManager::SetMoney(912);
+    Tandrel::PrefManager::TutorialCompleted();
+    for (int i = 0; i < 3; ++i) Tandrel::PrefManager::IncrementTutoIndex();
+    GameData data;
+    data.unlockedTypes = {ObstacleType::Pike, ObstacleType::Saw};
+    data.obstacleDatas = {ObstacleData{ObstacleType::Saw, 1, 4, true}};
+    ASSERT_TRUE(Tandrel::DataManager().WriteJson(data));
+  }
+  ASSERT_TRUE(WriteStartState(after, 2, before, std::nullopt));
+  ASSERT_TRUE(WriteStartState(fresh, 5, std::nullopt, std::nullopt));
+  {
+    engine::WorldConfig config;
+    config.dataDir = after;
+    engine::World world(config);
+    EXPECT_EQ(Tandrel::PrefManager::GetLevel(), 2);
+    EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50) << "the start money, as the Next button gives";
+    EXPECT_TRUE(Tandrel::PrefManager::IsTutorialPlayed());
+    EXPECT_EQ(Tandrel::PrefManager::GetTutorialIndex(), 3);
+    std::optional<std::vector<GameData>> saved = Tandrel::DataManager().ReadJson<GameData>();
+    ASSERT_TRUE(saved && saved->size() == 1);
+    EXPECT_EQ(saved->front().unlockedTypes, (std::vector<ObstacleType>{ObstacleType::Pike, ObstacleType::Saw}));
+    EXPECT_TRUE(saved->front().obstacleDatas.empty()) << "a new level's field is empty";
+  }
+  {
+    engine::WorldConfig config;
+    config.dataDir = fresh;
+    engine::World world(config);
+    EXPECT_EQ(Tandrel::PrefManager::GetLevel(), 5);
+    EXPECT_FALSE(Tandrel::PrefManager::IsTutorialPlayed());
+    EXPECT_FALSE(fs::exists(fresh / "GameData.json")) << "the game makes its own fresh record";
+  }
+}
+
+TEST_F(SimulateSweep, TheRealGamePlaysTwoLevelsInARowWithTheBuiltInPlayer) {
+  const fs::path out = dir / "out";
+  ASSERT_EQ(Main({"--levels", "1-2", "--seed-list", "3", "--out", out.string(), "--keep-traces", "--worker",
+                  app_test::GamePath()}),
+            0);
+  const nlohmann::json summary = Summary("out");
+  ASSERT_EQ(summary["games"].size(), 2u);
+  for (const auto& g : summary["games"]) {
+    EXPECT_EQ(g["outcome"], "won") << g.dump();
+    EXPECT_EQ(g["moneyStart"], 50);
+    EXPECT_GT(g["chibis"].get<int>(), 0);
+    EXPECT_FALSE(g["damage"].empty());
+    EXPECT_EQ(g["damage"].count("unknown"), 0u) << "every hit names its trap kind";
+  }
+  // The second worker opened on level 2.
+  const std::string level2 = Read(out / "work" / "L2-s3" / "trace.jsonl");
+  EXPECT_NE(level2.find(R"("event":"game_start","level":2)"), std::string::npos);
+  EXPECT_NE(level2.find("chibi_landed"), std::string::npos);
+}
+
+TEST(SimulateCompare, TwoOutputsSideBySide) {
+  auto games = [](double seconds, int wins, double pike, double saw) {
+    std::vector<GameRecord> list;
+    for (int level = 1; level <= 2; ++level)
+      for (uint32_t seed = 1; seed <= 2; ++seed) {
+        GameRecord g;
+        g.level = level;
+        g.seed = seed;
+        g.started = true;
+        g.outcome = level == 2 && static_cast<int>(seed) > wins ? Outcome::NotWon : Outcome::Won;
+        g.seconds = seconds * level;
+        g.moneyEnd = 100 * level;
+        g.damage = {{"Pike", pike}, {"Saw", saw}};
+        g.hitsPerChibi = {2, 4};
+        g.chibis = 2;
+        list.push_back(g);
+      }
+    return list;
+  };
+  const fs::path dir = fs::temp_directory_path() / ("trapfall-compare-" + std::to_string(::getpid()));
+  SweepOutput older, newer;
+  older.run.lastLevel = newer.run.lastLevel = 2;
+  older.games = games(100, 2, 50, 50);
+  newer.games = games(120, 1, 80, 20);
+  ASSERT_TRUE(WriteOutputs(dir / "old", older));
+  ASSERT_TRUE(WriteOutputs(dir / "new", newer));
+  std::string error;
+  std::optional<SweepOutput> a = ReadOutput(dir / "old", error), b = ReadOutput(dir / "new" / "summary.json", error);
+  ASSERT_TRUE(a && b) << error;
+  const std::string text = CompareText(*a, *b);
+  fs::remove_all(dir);
+  std::istringstream lines(text);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_GE(rows.size(), 3u) << text;
+  EXPECT_EQ(rows[0].rfind("level", 0), 0u);
+  EXPECT_NE(rows[1].find("100% -> 100%"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("100 s -> 120 s (+20%)"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("100% -> 50% (-50)"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find("200 s -> 240 s (+20%)"), std::string::npos) << rows[2];
+  EXPECT_NE(text.find("level 1 Pike: 50% -> 80% of the damage"), std::string::npos) << text;
+  EXPECT_NE(text.find("level 2 Saw: 50% -> 20% of the damage"), std::string::npos) << text;
+
+  EXPECT_FALSE(ReadOutput(dir / "missing", error));
+  EXPECT_NE(error.find("no summary.json"), std::string::npos);
+}
+
+TEST(SimulateOptions, WhatTheCommandLineSays) {
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  for (const Bad& c : std::vector<Bad>{{{"--levels", "3-1"}, "--levels needs A-B"},
+                                       {{"--levels", "0-2"}, "--levels needs A-B"},
+                                       {{"--seeds", "0"}, "--seeds needs a count"},
+                                       {{"--seed-list", "1,,2"}, "--seed-list needs whole numbers"},
+                                       {{"--shard", "3/2"}, "--shard needs I/N"},
+                                       {{"--jobs"}, "--jobs needs a value"},
+                                       {{"--compare", "a"}, "--compare needs two outputs"},
+                                       {{"merge"}, "merge needs the shard output folders"},
+                                       {{"--colour"}, "unknown option: --colour"}}) {
+    SimParse p = ParseSimOptions(c.args);
+    EXPECT_FALSE(p.options);
+    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << p.error;
+  }
+  SimParse p = ParseSimOptions({"--levels", "2-5", "--seed-list", "7,3,7", "--fresh", "--shard", "2/4", "--jobs", "6"});
+  ASSERT_TRUE(p.options) << p.error;
+  EXPECT_EQ(p.options->firstLevel, 2);
+  EXPECT_EQ(p.options->lastLevel, 5);
+  EXPECT_EQ(p.options->seeds, (std::vector<uint32_t>{7, 3}));
+  EXPECT_TRUE(p.options->fresh);
+  EXPECT_EQ(p.options->shardIndex, 2);
+  EXPECT_EQ(p.options->shardCount, 4);
+  EXPECT_EQ(p.options->jobs, 6);
+  EXPECT_EQ(ShardSeeds({1, 2, 3, 4, 5, 6, 7}, 2, 3), (std::vector<uint32_t>{2, 5}));
+  SimParse merge = ParseSimOptions({"merge", "a", "b", "--out", "c"});
+  ASSERT_TRUE(merge.options);
+  EXPECT_EQ(merge.options->inputs.size(), 2u);
+}
+
+}  // namespace
