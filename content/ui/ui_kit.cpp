@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "framework/Scripts/Audio/SoundFeedback.h"
 
 namespace content::ui {
 
@@ -57,6 +58,7 @@ engine::Button& ButtonBox(engine::RectTransform& rect, engine::Color color, cons
                           engine::Color ink) {
   Fill(rect, color, true);
   auto& button = rect.gameObject().AddComponent<engine::Button>();
+  rect.gameObject().AddComponent<Tandrel::SoundFeedback>().audioType = Tandrel::AudioType::Button;
   if (!caption.empty()) LabelIn(rect.transform(), "Caption", caption, size, ink);
   return button;
 }

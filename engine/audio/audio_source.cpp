@@ -63,7 +63,15 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() {
-  if (auto* system = AudioSystem::Of(gameObject().world())) system->CancelAutoplay(*this);
+  auto* system = AudioSystem::Of(gameObject().world());
+  if (system) system->CancelAutoplay(*this);
+  // A one-shot whose object is destroyed (a button's click as its scene goes) is heard to its end:
+  // the device keeps the voice, only the game lets go of it.
+  if (system && playing_ && !loop && gameObject().destroyPending()) {
+    playing_ = false;
+    system->ReleasePlaying(*this);
+    return;
+  }
   Stop();
 }
 

@@ -21,10 +21,25 @@ AudioSystem* AudioSystem::Of(World& world) { return world.GetSystem<AudioSystem>
 bool AudioSystem::OpenDevice() {
   if (device_.isOpen()) return true;
   if (!device_.Open()) return false;
+  listener_.reset();
   // Sources already playing join in from where the game clock has them.
   for (AudioSource* s : playing_)
     s->voice_ = device_.mixer()->Start(s->clip, Gain(*s), s->pitch, s->loop, s->time_);
   return true;
+}
+
+Mixer& AudioSystem::ListenWithoutDevice(int frequency) {
+  if (!listener_) {
+    listener_ = std::make_unique<Mixer>(frequency);
+    if (!device_.isOpen())
+      for (AudioSource* s : playing_) s->voice_ = listener_->Start(s->clip, Gain(*s), s->pitch, s->loop, s->time_);
+  }
+  return *listener_;
+}
+
+void AudioSystem::ReleasePlaying(AudioSource& s) {
+  s.voice_ = 0;
+  StopPlaying(s);
 }
 
 void AudioSystem::CloseDevice() {
@@ -83,8 +98,7 @@ void AudioSystem::AfterUpdate(float deltaTime, float) {
     s.Advance(deltaTime);
     if (!s.playing_) {
       // Ended on the game clock: the device plays out whatever is left of a one-shot by itself.
-      s.voice_ = 0;
-      StopPlaying(s);
+      ReleasePlaying(s);
       continue;
     }
     if (m && s.voice_) m->Set(s.voice_, Gain(s), s.pitch, s.loop);

@@ -25,7 +25,10 @@ class AudioSystem : public System {
   void CloseDevice();
   bool hasDevice() const { return device_.isOpen(); }
   // Null while silent.
-  Mixer* mixer() { return device_.mixer(); }
+  Mixer* mixer() { return device_.mixer() ? device_.mixer() : listener_.get(); }
+  // A mixer without a device, which only the caller drains (Mix): tests hear what a player would.
+  // Sources already playing join in; a device opened later takes over.
+  Mixer& ListenWithoutDevice(int frequency = 48000);
 
   // Scales every source (the listener's volume).
   float masterVolume = 1;
@@ -36,12 +39,15 @@ class AudioSystem : public System {
   friend class AudioSource;
   void StartPlaying(AudioSource& source);
   void StopPlaying(AudioSource& source);
+  // Forgets a source without stopping its voice: the mixer plays it out.
+  void ReleasePlaying(AudioSource& source);
   void QueueAutoplay(AudioSource& source);
   void CancelAutoplay(AudioSource& source);
   float Gain(const AudioSource& source) const;
 
   World& world_;
   AudioDevice device_;
+  std::unique_ptr<Mixer> listener_;
   std::vector<AudioSource*> playing_;
   std::vector<AudioSource*> autoplay_;  // enabled since the last step
 };

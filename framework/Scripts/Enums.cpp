@@ -84,6 +84,16 @@ std::string ToString(PoolType value) {
 std::string ToString(AudioType value) {
   switch (value) {
     case AudioType::Default: return "Default";
+    case AudioType::Hit: return "Hit";
+    case AudioType::Death: return "Death";
+    case AudioType::Coin: return "Coin";
+    case AudioType::Buy: return "Buy";
+    case AudioType::Unlock: return "Unlock";
+    case AudioType::Sell: return "Sell";
+    case AudioType::Turn: return "Turn";
+    case AudioType::Button: return "Button";
+    case AudioType::Win: return "Win";
+    case AudioType::TutorialStep: return "TutorialStep";
   }
   return Number(value);
 }

@@ -33,7 +33,20 @@ namespace Tandrel {
 // The pool's key is the member name (ToString).
 enum class PoolType : int32_t { Default = 0, Chibi = 1, Ball = 2, Gold = 3, GhostText = 500 };
 
-enum class AudioType : int32_t { Default = 0 };
+// The sound of each game event; which clip and how loud is the audio manager's data.
+enum class AudioType : int32_t {
+  Default = 0,
+  Hit = 1,
+  Death = 2,
+  Coin = 3,
+  Buy = 4,
+  Unlock = 5,
+  Sell = 6,
+  Turn = 7,
+  Button = 8,
+  Win = 9,
+  TutorialStep = 10,
+};
 
 enum class SettingButtonType : int32_t { PushNotification = 0, SoundFX = 1, Music = 2, Vibration = 3 };
 

@@ -112,12 +112,51 @@ engine::AudioClip::Blip::Wave ReadWave(const nlohmann::json& value) {
   if (name == "Sine") return Wave::Sine;
   if (name == "Square") return Wave::Square;
   if (name == "Triangle") return Wave::Triangle;
-  Reject("wave must be \"Sine\", \"Square\" or \"Triangle\"");
+  if (name == "Noise") return Wave::Noise;
+  Reject("wave must be \"Sine\", \"Square\", \"Triangle\" or \"Noise\"");
 }
 
-// {"wav": "Audio/hit.wav"} loads a file under the resources; otherwise a synthesised blip:
-// {"name": "pop", "preset": "Pop" | "Coin", and any blip field to override}. A file that cannot
-// be read leaves the clip empty (logged): the type then plays nothing.
+// A list member that may be absent (nothing configured) but is an array when present.
+const nlohmann::json* OptionalList(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return nullptr;
+  if (!it->is_array()) Reject(std::string(key) + " must be an array");
+  return &*it;
+}
+
+// {"stepsPerMinute": 480, "loop": false, "tracks": [{"wave": "Square", "volume": 0.3, "length": 0.9,
+//  "notes": "C5 E5 G5:2"}]}: notes played by the game's synthesiser (see AudioClip::Tune).
+engine::AudioClipPtr ReadTune(const std::string& name, const nlohmann::json& value) {
+  if (!value.is_object()) Reject("a tune must be an object");
+  engine::AudioClip::Tune tune;
+  tune.stepsPerMinute = ReadFloat(value, "stepsPerMinute", tune.stepsPerMinute);
+  if (auto loop = value.find("loop"); loop != value.end()) {
+    if (!loop->is_boolean()) Reject("loop must be true or false");
+    tune.loop = loop->get<bool>();
+  }
+  const nlohmann::json* tracks = OptionalList(value, "tracks");
+  if (!tracks || tracks->empty()) Reject("a tune needs tracks");
+  for (const nlohmann::json& t : *tracks) {
+    if (!t.is_object()) Reject("each track must be an object");
+    engine::AudioClip::Tune::Track track;
+    if (auto wave = t.find("wave"); wave != t.end()) track.wave = ReadWave(*wave);
+    track.volume = ReadFloat(t, "volume", track.volume);
+    track.length = ReadFloat(t, "length", track.length);
+    if (track.volume < 0 || track.volume > 1) Reject("a track's volume must be within 0..1");
+    auto notes = t.find("notes");
+    if (notes == t.end() || !notes->is_string()) Reject("a track needs its notes as a text");
+    track.notes = notes->get<std::string>();
+    tune.tracks.push_back(std::move(track));
+  }
+  std::string error;
+  engine::AudioClipPtr clip = engine::AudioClip::SynthesizeTune(name, tune, &error);
+  if (!clip) Reject("tune " + name + ": " + error);
+  return clip;
+}
+
+// {"wav": "Audio/hit.wav"} loads a file under the resources; {"name": ..., "tune": {...}} plays
+// notes; otherwise a synthesised blip: {"name": "pop", "preset": "Pop" | "Coin", and any blip field
+// to override}. A file that cannot be read leaves the clip empty (logged): the type then plays nothing.
 engine::AudioClipPtr ReadClip(const nlohmann::json& value) {
   if (value.is_null()) return nullptr;
   if (!value.is_object()) Reject("a clip must be an object");
@@ -135,6 +174,7 @@ engine::AudioClipPtr ReadClip(const nlohmann::json& value) {
     else Reject("preset must be \"Pop\" or \"Coin\"");
     name = text;
   }
+  if (auto tune = value.find("tune"); tune != value.end()) return ReadTune(value.value("name", std::string("Tune")), *tune);
   if (auto wave = value.find("wave"); wave != value.end()) blip.wave = ReadWave(*wave);
   blip.startHz = ReadFloat(value, "startHz", blip.startHz);
   blip.endHz = ReadFloat(value, "endHz", blip.endHz);
@@ -143,6 +183,8 @@ engine::AudioClipPtr ReadClip(const nlohmann::json& value) {
   blip.attackSeconds = ReadFloat(value, "attackSeconds", blip.attackSeconds);
   blip.secondAt = ReadFloat(value, "secondAt", blip.secondAt);
   blip.secondHz = ReadFloat(value, "secondHz", blip.secondHz);
+  blip.noise = ReadFloat(value, "noise", blip.noise);
+  if (blip.noise < 0 || blip.noise > 1) Reject("noise must be within 0..1");
   if (auto rate = value.find("frequency"); rate != value.end()) {
     if (!rate->is_number_integer()) Reject("frequency must be a whole number");
     blip.frequency = rate->get<int>();
@@ -151,20 +193,15 @@ engine::AudioClipPtr ReadClip(const nlohmann::json& value) {
   return Clip::Synthesize(value.value("name", name), blip);
 }
 
-// A list member that may be absent (nothing configured) but is an array when present.
-const nlohmann::json* OptionalList(const nlohmann::json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return nullptr;
-  if (!it->is_array()) Reject(std::string(key) + " must be an array");
-  return &*it;
-}
-
 bool ReadAudioManager(const nlohmann::json& j, AudioManager& m) {
   if (const nlohmann::json* list = OptionalList(j, "sounds")) {
     for (const nlohmann::json& entry : *list) {
       if (!entry.is_object()) Reject("each sound must be an object");
       AudioContainer container;
-      container.type = ReadEnum(entry.value("type", nlohmann::json(0)), "sound type", {AudioType::Default});
+      container.type = ReadEnum(entry.value("type", nlohmann::json(0)), "sound type",
+                                {AudioType::Default, AudioType::Hit, AudioType::Death, AudioType::Coin, AudioType::Buy,
+                                 AudioType::Unlock, AudioType::Sell, AudioType::Turn, AudioType::Button,
+                                 AudioType::Win, AudioType::TutorialStep});
       if (auto clip = entry.find("clip"); clip != entry.end()) container.clip = ReadClip(*clip);
       if (auto range = entry.find("pitchRange"); range != entry.end()) {
         if (!range->is_array() || range->size() != 2 || !(*range)[0].is_number() || !(*range)[1].is_number())
@@ -178,8 +215,18 @@ bool ReadAudioManager(const nlohmann::json& j, AudioManager& m) {
         if (!loop->is_boolean()) Reject("loop must be true or false");
         container.loop = loop->get<bool>();
       }
+      container.minInterval = ReadFloat(entry, "minInterval", container.minInterval);
+      if (container.minInterval < 0) Reject("minInterval must be at least 0");
       m.sounds.push_back(std::move(container));
     }
+  }
+  // {"clip": {...}, "clipVolume": 0.4}: the music loop.
+  if (auto music = j.find("music"); music != j.end() && !music->is_null()) {
+    if (!music->is_object()) Reject("music must be an object");
+    if (auto clip = music->find("clip"); clip != music->end()) m.music.clip = ReadClip(*clip);
+    m.music.clipVolume = ReadFloat(*music, "clipVolume", m.music.clipVolume);
+    if (m.music.clipVolume < 0 || m.music.clipVolume > 1) Reject("the music's clipVolume must be within 0..1");
+    m.music.loop = true;
   }
   return true;
 }

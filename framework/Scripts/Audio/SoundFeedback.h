@@ -10,7 +10,7 @@ class AudioManager;
 // A click sound on an interface control. Pressing without releasing plays nothing.
 class SoundFeedback : public engine::Component, public engine::IPointerClickHandler {
  public:
-  // The audio manager asset (configured); none plays nothing.
+  // The audio manager asset (configured); none: the registry's, when there is one.
   AudioManager* audioManager = nullptr;
   AudioType audioType = AudioType::Default;
 

@@ -5,8 +5,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/time/time.h"
 #include "framework/Extensions/Log.h"
 #include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/Audio/GameSounds.h"
+#include "framework/Scripts/Audio/MusicPlayer.h"
 #include "framework/Scripts/Audio/PoolableSound.h"
 #include "framework/Scripts/PrefManager.h"
 
@@ -28,10 +31,25 @@ void AudioManager::Initialize() {
     return PlayAudioDelegate(type, returnToPool, parent);
   }, &holder);
   ActionManager::GetRandomPitchValue.Set([this](AudioType type) { return GetRandomPitchValue(type); }, &holder);
+  lastPlayed_.clear();
+  pitchRandom_.InitState(engine::World::Current().seed());
+  holder.AddComponent<GameSounds>();
+  MusicPlayer::Play(music);
+}
+
+bool AudioManager::Due(AudioType type) {
+  const AudioContainer* data = GetAudioData(type);
+  if (!data || data->minInterval <= 0) return true;
+  const auto index = static_cast<size_t>(type);
+  if (index >= lastPlayed_.size()) lastPlayed_.resize(index + 1, -1e9f);
+  const float now = engine::Time::time();
+  if (now - lastPlayed_[index] < data->minInterval) return false;
+  lastPlayed_[index] = now;
+  return true;
 }
 
 void AudioManager::PlayAudio(AudioType type, bool playOnAwake, engine::Transform* parent) {
-  if (!PrefManager::IsSoundFXActive()) return;
+  if (!PrefManager::IsSoundFXActive() || !Due(type)) return;
   if (!parent) parent = poolParent.Get();
   std::optional<AudioPool> item = GetPooledSound(type, playOnAwake, parent);
   if (!item) return;
@@ -59,6 +77,7 @@ engine::AudioSource* AudioManager::PlayAudioDelegate(AudioType soundType, bool r
                                                      engine::Transform* parent) {
   try {
     if (!parent) parent = poolParent.Get();
+    if (!PrefManager::IsSoundFXActive() || !Due(soundType)) return nullptr;
     engine::AudioSource* source = GetAudio(soundType, false, parent, returnToPool);
     if (!source) return nullptr;
     source->pitch = GetRandomPitchValue(soundType);
@@ -75,7 +94,8 @@ engine::AudioSource* AudioManager::PlayAudioDelegate(AudioType soundType, bool r
 float AudioManager::GetRandomPitchValue(AudioType type) {
   const AudioContainer* data = GetAudioData(type);
   if (!data) return 1;
-  return engine::World::Current().random().Range(data->pitchRange.x, data->pitchRange.y);
+  // A generator of its own: how a sound is pitched never changes where the next trap lands.
+  return pitchRandom_.Range(data->pitchRange.x, data->pitchRange.y);
 }
 
 const AudioContainer* AudioManager::GetAudioData(AudioType type) const {

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec.h"
+#include "engine/platform/random.h"
 #include "framework/Scripts/Enums.h"
 #include "framework/Scripts/ScriptableBase.h"
 
@@ -24,6 +25,9 @@ struct AudioContainer {
   engine::Vec2 pitchRange{1, 1};
   float clipVolume = 1;
   bool loop = false;
+  // Seconds of game time before the type plays again; plays asked for sooner are dropped, so that a
+  // shower of hits stays a rattle and not a roar (0: every play).
+  float minInterval = 0;
 };
 
 // An audio source made for a type; idle while it sits in the manager's list.
@@ -32,7 +36,9 @@ struct AudioPool {
   AudioType audioType = AudioType::Default;
 };
 
-// Plays short sounds from a per-type list of clips, reusing sources through an idle list.
+// Plays short sounds from a per-type list of clips, reusing sources through an idle list, and the
+// music loop. At every wake-up it also puts the scene's game sounds in place (GameSounds), so that
+// each game event plays the sound of its type.
 //
 //   engine::AudioSource* played = ActionManager::PlayAudio(AudioType::Default, true, nullptr);
 //
@@ -43,6 +49,8 @@ class AudioManager : public engine::CloneableAsset<AudioManager, ScriptableBase>
   static constexpr float kReturnSlack = 0.5f;
 
   std::vector<AudioContainer> sounds;
+  // The music loop (clip none: no music); follows the music setting, not the sound-effect one.
+  AudioContainer music;
   std::vector<AudioPool> audioPool;
   // The holder "AudioPool"; belongs to the scene, rebuilt at each wake-up.
   engine::Ref<engine::Transform> poolParent;
@@ -72,6 +80,11 @@ class AudioManager : public engine::CloneableAsset<AudioManager, ScriptableBase>
 
  private:
   void ScheduleReturn(const AudioPool& item);
+  // False (and the play dropped) while the type's minimum interval since its last play runs.
+  bool Due(AudioType type);
+  // Game time of each type's last play, by type number.
+  std::vector<float> lastPlayed_;
+  engine::Random pitchRandom_{1};
 };
 
 }  // namespace Tandrel

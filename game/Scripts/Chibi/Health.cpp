@@ -85,9 +85,11 @@ void Health::EarnMoney(float damage) {
     if (hitSource_) fields["kind"] = ToString(*hitSource_);
     engine::Trace::Emit("chibi_damaged", fields);
   }
+  if (ActionManager::PlayAudio) ActionManager::PlayAudio(Tandrel::AudioType::Hit, true, nullptr);
   ++goldSpawnIndex;
   if (goldSpawnIndex < goldSpawnFrequency) return;
   engine::Ref<engine::GameObject> gold = ActionManager::GetItemFromPool(Tandrel::PoolType::Gold, at, nullptr);
+  if (ActionManager::PlayAudio) ActionManager::PlayAudio(Tandrel::AudioType::Coin, true, nullptr);
   if (gold) {
     // The coin is decoration: it goes back to its pool after its lifetime, whatever became of the chibi.
     engine::DelayedCall(goldLifeDuration, [gold] {

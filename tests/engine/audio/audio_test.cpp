@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -208,4 +209,79 @@ TEST(Mixer, VolumePitchLoopAndEnd) {
   mixer.Start(loud, 1, 1, false);
   mixer.Mix(out.data(), 2);
   EXPECT_FLOAT_EQ(out[0], 1.0f);
+}
+
+namespace {
+
+// Loudest sample of the next `seconds` the mixer gives.
+float Peak(Mixer& mixer, float seconds) {
+  std::vector<float> out(static_cast<size_t>(seconds * static_cast<float>(mixer.outputFrequency())) * 2);
+  mixer.Mix(out.data(), static_cast<int>(out.size() / 2));
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
+}  // namespace
+
+TEST(AudioTuneTest, NotesAreReadAsWrittenAndBadOnesAreNamed) {
+  struct Case {
+    const char* note;
+    float hz;
+  };
+  for (Case c : {Case{"A4", 440}, Case{"A5", 880}, Case{"C4", 261.626f}, Case{"F#4", 369.994f}, Case{"Bb3", 233.082f},
+                 Case{"H4", 0}, Case{"C", 0}, Case{"C#", 0}, Case{"c4", 0}, Case{"C44", 0}})
+    EXPECT_NEAR(AudioClip::NoteHz(c.note), c.hz, 0.01f) << c.note;
+
+  AudioClip::Tune tune;
+  tune.stepsPerMinute = 600;  // a tenth of a second a step
+  tune.tracks.push_back({AudioClip::Blip::Wave::Square, 0.3f, "C5 E5:2 | . G5:4", 0.9f});
+  tune.tracks.push_back({AudioClip::Blip::Wave::Triangle, 0.3f, "C3:3", 1});
+  tune.loop = true;
+  AudioClipPtr loop = AudioClip::SynthesizeTune("loop", tune);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(loop->length(), 0.8f, 1e-3f) << "the longest track, with no tail: it repeats without a seam";
+  tune.loop = false;
+  AudioClipPtr jingle = AudioClip::SynthesizeTune("jingle", tune);
+  ASSERT_NE(jingle, nullptr);
+  EXPECT_GT(jingle->length(), 0.8f) << "a tail to ring out";
+  float peak = 0;
+  for (float v : jingle->samples()) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.1f);
+  EXPECT_LE(peak, 1.0f);
+
+  std::string error;
+  tune.tracks[0].notes = "C5 X9 E5";
+  EXPECT_EQ(AudioClip::SynthesizeTune("bad", tune, &error), nullptr);
+  EXPECT_NE(error.find("X9"), std::string::npos) << error;
+  tune.tracks[0].notes = "C5:0";
+  EXPECT_EQ(AudioClip::SynthesizeTune("bad", tune, &error), nullptr);
+  EXPECT_NE(error.find("C5:0"), std::string::npos) << error;
+}
+
+TEST(AudioListenTest, AOneShotDestroyedWithItsObjectIsHeardToTheEndALoopStops) {
+  World world;
+  Mixer& mixer = AudioSystem::Of(world)->ListenWithoutDevice(8000);
+  AudioClip::Blip blip;
+  blip.seconds = 0.4f;
+  blip.volume = 0.8f;
+  struct Case {
+    bool loop;
+    bool heardAfterDestroy;
+  };
+  for (Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.loop ? "loop" : "one-shot");
+    mixer.StopAll();
+    auto& source = world.CreateGameObject("click").AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.loop = c.loop;
+    source.clip = AudioClip::Synthesize("click", blip);
+    source.Play();
+    EXPECT_GT(Peak(mixer, 0.05f), 0.05f) << "heard while its object lives";
+    Destroy(&source.gameObject());
+    world.StepFrames(1);
+    EXPECT_EQ(AudioSystem::Of(world)->playingCount(), 0u);
+    EXPECT_EQ(Peak(mixer, 0.1f) > 0.01f, c.heardAfterDestroy);
+  }
+  EXPECT_EQ(Peak(mixer, 1), 0) << "and then silence";
 }

@@ -297,3 +297,24 @@ TEST_F(AudioManagerTest, PlayerPlaysOnEnableOnlyForARealTypeAndOnceWhenItKeepsIt
     EXPECT_EQ(calls.size(), c.expectedCalls) << static_cast<int>(c.type) << " " << c.returnPoolOnComplete;
   }
 }
+
+TEST_F(AudioManagerTest, ATypeWithAMinimumIntervalDropsPlaysThatComeSooner) {
+  AudioContainer hit;
+  hit.type = AudioType::Hit;
+  hit.clip = Clip();
+  hit.minInterval = 0.1f;
+  manager.sounds.push_back(hit);
+  struct Step {
+    int framesBefore;  // at 60 a second
+    bool plays;
+  };
+  const Step steps[] = {{0, true}, {0, false}, {3, false}, {3, true}, {6, true}};
+  for (const Step& step : steps) {
+    world.StepFrames(step.framesBefore);
+    EXPECT_EQ(ActionManager::PlayAudio(AudioType::Hit, true, nullptr) != nullptr, step.plays)
+        << "at " << world.time().time << " s";
+  }
+  // Types without an interval play every time.
+  EXPECT_NE(ActionManager::PlayAudio(AudioType::Default, true, nullptr), nullptr);
+  EXPECT_NE(ActionManager::PlayAudio(AudioType::Default, true, nullptr), nullptr);
+}
