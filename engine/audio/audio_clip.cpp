@@ -180,7 +180,27 @@ float AudioClip::NoteHz(std::string_view note) {
   return 440.0f * std::pow(2.0f, static_cast<float>(fromA4) / 12.0f);
 }
 
+bool AudioClip::CheckTune(const Tune& tune, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!(tune.stepsPerMinute >= 30 && tune.stepsPerMinute <= 6000)) return fail("steps per minute must be 30..6000");
+  if (tune.tracks.empty()) return fail("a tune needs at least one track");
+  int longest = 0;
+  for (const Tune::Track& track : tune.tracks) {
+    std::vector<Note> notes;
+    int steps = 0;
+    if (!ReadNotes(track.notes, notes, steps, error)) return false;
+    longest = std::max(longest, steps);
+  }
+  if (longest == 0) return fail("a tune needs at least one note");
+  if (longest * 60.0 / tune.stepsPerMinute > 120) return fail("a tune lasts at most two minutes");
+  return true;
+}
+
 std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tune& tune, std::string* error) {
+  if (!CheckTune(tune, error)) return nullptr;
   auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
     if (error) *error = why;
     return nullptr;
@@ -202,7 +222,10 @@ std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tun
   if (seconds > 120) return fail("a tune lasts at most two minutes");
   const size_t frames = static_cast<size_t>(seconds * rate);
   std::vector<float> out(frames, 0.0f);
-  const double attack = 0.006, release = 0.03;
+  constexpr float kAttack = 0.006f, kRelease = 0.03f;
+  const float perSample = 1.0f / static_cast<float>(rate);
+  // The held part decays from 1 towards 0.55: this factor a sample takes 1/e of the way in 1/6 s.
+  const float decay = std::exp(-6.0f * perSample);
   for (size_t t = 0; t < tracks.size(); ++t) {
     const Tune::Track& track = tune.tracks[t];
     Noise noise;
@@ -210,19 +233,41 @@ std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tun
       if (note.hz <= 0) continue;
       const double start = note.start * stepSeconds;
       const double held = std::max(0.01, note.steps * stepSeconds * std::clamp(track.length, 0.05f, 1.0f));
-      const double end = start + held + release;
       const size_t first = static_cast<size_t>(start * rate);
-      const size_t past = static_cast<size_t>(end * rate);
+      const size_t heldFrames = static_cast<size_t>(held * rate);
+      const size_t past = first + heldFrames + static_cast<size_t>(kRelease * static_cast<float>(rate));
       const size_t last = tune.loop ? std::min(past, first + frames) : std::min(frames, past);
-      double phase = 0;
+      // Oscillators by recurrence, not by a sine or a floor per sample: a tune is made at load time.
+      const double w = 2.0 * math::kPi * note.hz / rate;
+      const double k = 2.0 * std::cos(w);
+      double s1 = 0, s2 = -std::sin(w);  // sin of this sample and of the one before
+      float phase = 0;
+      const float step = note.hz * perSample;
+      float hold = 1;  // the decaying part of the envelope
       for (size_t i = first; i < last; ++i) {
-        const double local = static_cast<double>(i - first) / rate;
+        const size_t n = i - first;
+        const float local = static_cast<float>(n) * perSample;
         // A quick rise, a gentle decay while held, then a short fade: no clicks between notes.
-        double envelope = std::min(1.0, local / attack) * (0.55 + 0.45 * std::exp(-6.0 * local));
-        if (local > held) envelope *= std::max(0.0, 1.0 - (local - held) / release);
-        phase += note.hz / rate;
+        float envelope = std::min(1.0f, local / kAttack) * (0.55f + 0.45f * hold);
+        hold *= decay;
+        if (n > heldFrames) envelope *= std::max(0.0f, 1.0f - static_cast<float>(n - heldFrames) * perSample / kRelease);
+        float sample = 0;
+        switch (track.wave) {
+          case Blip::Wave::Sine: {
+            const double next = k * s1 - s2;
+            s2 = s1;
+            s1 = next;
+            sample = static_cast<float>(s2);
+            break;
+          }
+          case Blip::Wave::Square: sample = phase < 0.5f ? 0.6f : -0.6f; break;
+          case Blip::Wave::Triangle: sample = phase < 0.5f ? 4 * phase - 1 : 3 - 4 * phase; break;
+          case Blip::Wave::Noise: sample = noise.Next() * 0.7f; break;
+        }
+        phase += step;
+        if (phase >= 1) phase -= 1;
         // In a loop a note that runs past the end comes round to the start.
-        out[i % frames] += Wave(track.wave, phase, noise) * static_cast<float>(envelope) * track.volume;
+        out[i < frames ? i : i - frames] += sample * envelope * track.volume;
       }
     }
   }

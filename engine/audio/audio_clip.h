@@ -56,10 +56,13 @@ class AudioClip {
     float stepsPerMinute = 480;
     std::vector<Track> tracks;
     bool loop = false;
-    int frequency = 44100;
+    // Frames per second: tunes are soft tones, and half the usual rate makes them at half the cost.
+    int frequency = 22050;
   };
   // None, with the reason in `error`, when a note cannot be read.
   static std::shared_ptr<AudioClip> SynthesizeTune(std::string name, const Tune& tune, std::string* error = nullptr);
+  // Whether SynthesizeTune would make the tune (the reason in `error` when not), without making it.
+  static bool CheckTune(const Tune& tune, std::string* error = nullptr);
   // The frequency of a note such as "A4", "C#5" or "Bb3"; 0 when it is not one.
   static float NoteHz(std::string_view note);
 

@@ -126,7 +126,7 @@ const nlohmann::json* OptionalList(const nlohmann::json& j, const char* key) {
 
 // {"stepsPerMinute": 480, "loop": false, "tracks": [{"wave": "Square", "volume": 0.3, "length": 0.9,
 //  "notes": "C5 E5 G5:2"}]}: notes played by the game's synthesiser (see AudioClip::Tune).
-engine::AudioClipPtr ReadTune(const std::string& name, const nlohmann::json& value) {
+engine::AudioClip::Tune ParseTune(const std::string& name, const nlohmann::json& value) {
   if (!value.is_object()) Reject("a tune must be an object");
   engine::AudioClip::Tune tune;
   tune.stepsPerMinute = ReadFloat(value, "stepsPerMinute", tune.stepsPerMinute);
@@ -148,6 +148,14 @@ engine::AudioClipPtr ReadTune(const std::string& name, const nlohmann::json& val
     track.notes = notes->get<std::string>();
     tune.tracks.push_back(std::move(track));
   }
+  // Every note is read now, so that a mistake is refused with the file even when the tune is made later.
+  std::string error;
+  if (!engine::AudioClip::CheckTune(tune, &error)) Reject("tune " + name + ": " + error);
+  return tune;
+}
+
+engine::AudioClipPtr ReadTune(const std::string& name, const nlohmann::json& value) {
+  const engine::AudioClip::Tune tune = ParseTune(name, value);
   std::string error;
   engine::AudioClipPtr clip = engine::AudioClip::SynthesizeTune(name, tune, &error);
   if (!clip) Reject("tune " + name + ": " + error);
@@ -223,7 +231,16 @@ bool ReadAudioManager(const nlohmann::json& j, AudioManager& m) {
   // {"clip": {...}, "clipVolume": 0.4}: the music loop.
   if (auto music = j.find("music"); music != j.end() && !music->is_null()) {
     if (!music->is_object()) Reject("music must be an object");
-    if (auto clip = music->find("clip"); clip != music->end()) m.music.clip = ReadClip(*clip);
+    if (auto clip = music->find("clip"); clip != music->end()) {
+      // A tune is made when the music first plays, not while the game starts: it takes milliseconds.
+      if (auto tune = clip->is_object() ? clip->find("tune") : clip->end(); clip->is_object() && tune != clip->end()) {
+        const std::string name = clip->value("name", std::string("Music"));
+        engine::AudioClip::Tune recipe = ParseTune(name, *tune);
+        m.music.make = [name, recipe] { return engine::AudioClip::SynthesizeTune(name, recipe); };
+      } else {
+        m.music.clip = ReadClip(*clip);
+      }
+    }
     m.music.clipVolume = ReadFloat(*music, "clipVolume", m.music.clipVolume);
     if (m.music.clipVolume < 0 || m.music.clipVolume > 1) Reject("the music's clipVolume must be within 0..1");
     m.music.loop = true;

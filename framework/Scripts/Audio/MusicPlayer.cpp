@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/time/time.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 
@@ -13,7 +14,7 @@ MusicPlayer* MusicPlayer::Instance() { return instance.Get(); }
 MusicPlayer* MusicPlayer::Play(const AudioContainer& music) {
   MusicPlayer* player = instance.Get();
   if (!player) {
-    if (!music.clip) return nullptr;
+    if (!music.clip && !music.make) return nullptr;
     engine::World& world = engine::World::Current();
     engine::GameObject& object = world.CreateGameObject("Music");
     object.SetHidden(true);
@@ -25,8 +26,11 @@ MusicPlayer* MusicPlayer::Play(const AudioContainer& music) {
     player->source = &source;
     instance = player;
   }
-  if (player->current.clip != music.clip) {
+  // The same music goes on playing across a level change; a tune made once is kept.
+  const bool same = music.clip ? music.clip == player->current.clip : (music.make && player->made_);
+  if (!same) {
     if (engine::AudioSource* s = player->source.Get()) s->Stop();
+    player->made_.reset();
   }
   player->current = music;
   ActionManager::OnAudioSliderChanged.Remove(player, &MusicPlayer::OnAudioSliderChanged);
@@ -42,16 +46,31 @@ void MusicPlayer::OnAudioSliderChanged(SettingButtonType type, float) {
 void MusicPlayer::Apply() {
   engine::AudioSource* s = source.Get();
   if (!s) return;
-  s->clip = current.clip;
+  s->clip = current.clip ? current.clip : made_;
   s->loop = true;
   // The stored volume, not the event's: both writers store before they raise.
   s->volume = current.clipVolume * PrefManager::GetMusicVolume();
-  const bool on = PrefManager::IsMusicActive() && current.clip && s->volume > 0;
+  const bool on = PrefManager::IsMusicActive() && (current.clip || current.make) && s->volume > 0;
+  waiting_ = false;
   if (!on) {
     s->Stop();
+  } else if (!s->clip) {
+    waiting_ = true;  // made once the game is up (Update)
   } else if (!s->isPlaying()) {
     s->Play();
   }
+}
+
+void MusicPlayer::Update() {
+  // Not in the first frames: making a tune takes a few milliseconds the game's start should not wait.
+  if (!waiting_ || engine::Time::frameCount() < kFirstFrames) return;
+  if (current.make) made_ = current.make();
+  if (!made_) {
+    waiting_ = false;
+    current.make = nullptr;  // a recipe that makes nothing is not tried again
+    return;
+  }
+  Apply();
 }
 
 }  // namespace Tandrel

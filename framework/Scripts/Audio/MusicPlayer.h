@@ -26,9 +26,18 @@ class MusicPlayer : public engine::Component {
   // Music only: volume = clip volume × stored music volume; stops while music is off.
   void OnAudioSliderChanged(SettingButtonType type, float value);
 
+  // A music clip that is made (`make`) is made in this frame at the earliest.
+  static constexpr int64_t kFirstFrames = 3;
+
+ protected:
+  void Update() override;
+
  private:
   void Apply();
   static inline engine::Ref<MusicPlayer> instance;
+  // The clip `current.make` made.
+  engine::AudioClipPtr made_;
+  bool waiting_ = false;
 };
 
 }  // namespace Tandrel

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct AudioContainer {
   engine::Vec2 pitchRange{1, 1};
   float clipVolume = 1;
   bool loop = false;
+  // Makes the clip when it is first needed, for clips too long to make while the game starts (the
+  // music's tune); none: `clip` is all there is.
+  std::function<engine::AudioClipPtr()> make;
   // Seconds of game time before the type plays again; plays asked for sooner are dropped, so that a
   // shower of hits stays a rattle and not a roar (0: every play).
   float minInterval = 0;
