@@ -451,8 +451,8 @@ void Bot::Tick(engine::World& w) {
 namespace {
 
 // Seconds of play in each level before the bot looks at the settings, and at the shop.
-constexpr int kSettingsVisitFrames = 60 * 12;
-constexpr int kShopVisitFrames = 60 * 22;
+constexpr int kSettingsVisitFrames = 60 * 6;
+constexpr int kShopVisitFrames = 60 * 10;
 // Frames the bot gives a rewarded ad before it leaves the shop.
 constexpr int kAdFrames = 60 * 8;
 constexpr int kPanelFrames = 30;

@@ -1,5 +1,7 @@
 #include "content/modules/module_kit.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -9,12 +11,16 @@
 #include "game/Scripts/CalcUtils.h"
 
 namespace content::modules {
+namespace {
+constexpr int kReadable = 40;
+}  // namespace
 
 engine::Text& LocalLabel(engine::RectTransform& rect, Tandrel::TextName text, int size, engine::Color color, bool bold,
                          engine::TextAnchor align) {
   engine::Text& label = ui::Label(rect, Tandrel::Localized(text), size, color, bold, align);
   label.SetResizeTextForBestFit(true);
-  label.SetResizeTextMinSize(size * 2 / 3);
+  // Longer words of other languages shrink, but never below the smallest readable size.
+  label.SetResizeTextMinSize(size > kReadable ? std::max(kReadable, size * 2 / 3) : size);
   label.SetResizeTextMaxSize(size);
   auto& updater = rect.gameObject().AddComponent<Tandrel::TextLanguageUpdater>();
   updater.textName = text;

@@ -29,6 +29,7 @@ struct HudLayout {
   static constexpr float kTop = -170;
   static constexpr float kSide = 30;
   static constexpr float kSize = 130;
+  static constexpr float kShopWidth = 280;
 };
 
 // The settings panel, found when the gear is pressed (it is built after the gear).
@@ -45,17 +46,19 @@ void BuildModuleHud(engine::World&, engine::Transform& safe) {
     if (Tandrel::TandrelSettingsPanel* panel = SettingsPanel()) panel->ActivatePanel(true);
   });
 
-  RectTransform& shop = ui::Place("Shop Button", safe, {1, 1}, {-HudLayout::kSide, HudLayout::kTop}, {230, HudLayout::kSize});
+  RectTransform& shop = ui::Place("Shop Button", safe, {1, 1}, {-HudLayout::kSide, HudLayout::kTop},
+                                  {HudLayout::kShopWidth, HudLayout::kSize});
   ui::ButtonBox(shop, Palette::Orange(), "", 40);
   LocalLabel(ui::Stretch("Caption", shop.transform(), 10), Tandrel::TextName::SHOP, 52, Color::White());
   shop.gameObject().AddComponent<ShopButton>();
 
-  RectTransform& tickets = ui::Place("Ticket Count", safe, {1, 1}, {-HudLayout::kSide - 230 - 24, HudLayout::kTop},
+  RectTransform& tickets = ui::Place("Ticket Count", safe, {1, 1}, {-HudLayout::kSide - HudLayout::kShopWidth - 24, HudLayout::kTop},
                                      {200, HudLayout::kSize});
   ui::ButtonBox(tickets, Palette::Purple(), "", 40);
   RectTransform& badge = ui::Place("Badge", tickets.transform(), {0, 0.5f}, {12, 0}, {96, 96});
   ui::Fill(badge, Color::White());
-  LocalLabelIn(badge.transform(), "Caption", Tandrel::TextName::AD_TEXT, 40, Palette::Purple());
+  // A ticket stands for one ad: the play mark of a video.
+  ui::LabelIn(badge.transform(), "Mark", "\xE2\x96\xB6", 56, Palette::Purple(), false);
   RectTransform& count = ui::Place("Count", tickets.transform(), {1, 0.5f}, {-12, 0}, {80, 110});
   ui::Label(count, "0", 64, Color::White(), true, engine::TextAnchor::MiddleRight);
   auto& ticketText = tickets.gameObject().AddComponent<TicketTextController>();

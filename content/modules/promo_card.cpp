@@ -20,7 +20,7 @@ using ui::Palette;
 struct CardLayout {
   static constexpr float kTop = -330;  // below the module buttons
   static constexpr float kWidth = 320;
-  static constexpr float kHeight = 440;
+  static constexpr float kHeight = 470;
   static constexpr float kVideoWidth = 296;
   static constexpr float kVideoHeight = 173;  // the clips' 24 x 14
 };
@@ -44,15 +44,14 @@ void BuildPromoCard(engine::World& w, std::function<CrossPromoRemoteValues()> re
   ui::Fill(card, Palette::Cream(), true);
   engine::Button& body = card.gameObject().AddComponent<engine::Button>();
   ui::Fill(ui::Place("Edge", card.transform(), {1, 0.5f}, {0, 0}, {8, CardLayout::kHeight}), Palette::Orange());
-  RectTransform& headerRect = ui::Place("Header", card.transform(), {0, 1}, {14, -12}, {196, 80});
+  // The name may take two lines beside the close button.
+  RectTransform& headerRect = ui::Place("Header", card.transform(), {0, 1}, {14, -8}, {168, 124});
   engine::Text& header = ui::Label(headerRect, "", 40, Palette::Ink(), true, engine::TextAnchor::MiddleLeft);
-  header.SetResizeTextForBestFit(true);
-  header.SetResizeTextMinSize(26);
-  header.SetResizeTextMaxSize(40);
-  RectTransform& closeRect = ui::Place("Close", card.transform(), {1, 1}, {-14, -8}, {96, 96});
-  engine::Button& close = ui::ButtonBox(closeRect, Palette::Red(), "\xE2\x9C\x95", 52);
+  header.SetLineSpacing(0.9f);
+  RectTransform& closeRect = ui::Place("Close", card.transform(), {1, 1}, {-8, -8}, {130, 130});
+  engine::Button& close = ui::ButtonBox(closeRect, Palette::Red(), "\xE2\x9C\x95", 64);
 
-  RectTransform& frame = ui::Place("Video Frame", card.transform(), {0.5f, 1}, {0, -108},
+  RectTransform& frame = ui::Place("Video Frame", card.transform(), {0.5f, 1}, {0, -146},
                                    {CardLayout::kVideoWidth + 8, CardLayout::kVideoHeight + 8});
   ui::Fill(frame, Palette::NavySolid());
   RectTransform& screen = ui::Stretch("Video", frame.transform(), 4);

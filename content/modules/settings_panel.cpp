@@ -31,28 +31,33 @@ struct PanelLayout {
   static constexpr float kWidth = 900;
   static constexpr float kHeight = 1290;
   static constexpr float kRowWidth = 800;
-  static constexpr float kRowHeight = 120;
+  static constexpr float kRowHeight = 130;
   static constexpr float kFirstRow = -210;
-  static constexpr float kRowStep = 135;
-  static constexpr float kSwitchWidth = 200;
+  static constexpr float kRowStep = 140;
+  static constexpr float kSwitchWidth = 220;
   static constexpr float kHandleX = 50;
+  static constexpr float kHandleSize = 104;
 };
 
-// Keeps every switch on the stored state while the panel is open: a volume slider at 0 turns
-// its sound off, and the switch of that sound follows.
+// Keeps every control on the stored state while the panel is open: a volume slider at 0 turns
+// its sound off, and the switch and icons of that sound follow (as a switch turned off greys the
+// slider's icon).
 class SwitchSync : public engine::Component {
  public:
-  std::vector<std::pair<engine::Ref<Tandrel::SettingsPanelButton>, engine::Ref<Tandrel::TandrelToggleButton>>> switches;
+  struct Entry {
+    engine::Ref<Tandrel::SettingsPanelButton> control;
+    engine::Ref<Tandrel::TandrelToggleButton> toggle;  // none for a slider
+  };
+  std::vector<Entry> controls;
 
   void LateUpdate() override {
-    for (auto& [control, toggle] : switches) {
-      Tandrel::SettingsPanelButton* c = control.Get();
-      Tandrel::TandrelToggleButton* t = toggle.Get();
-      if (!c || !t || !c->button()) continue;
+    for (Entry& e : controls) {
+      Tandrel::SettingsPanelButton* c = e.control.Get();
+      if (!c) continue;
       const bool stored = Tandrel::QuarnUtil::IsActive(c->buttonType);
-      if (stored == (t->toggleState == Tandrel::ToggleState::Active)) continue;
-      c->OnTimeScaleChangedListener();
-      t->OnWakeUp(c->buttonType, stored);
+      if (c->activeState != stored) c->OnTimeScaleChangedListener();
+      Tandrel::TandrelToggleButton* t = e.toggle.Get();
+      if (t && stored != (t->toggleState == Tandrel::ToggleState::Active)) t->OnWakeUp(c->buttonType, stored);
     }
   }
 };
@@ -110,13 +115,14 @@ std::pair<Tandrel::SettingsPanelButton*, Tandrel::TandrelToggleButton*> SwitchRo
   LocalLabel(ui::Place("Label", row.transform(), {0, 0.5f}, {140, 0}, {420, 100}), label, 56, Palette::Ink(), true,
              engine::TextAnchor::MiddleLeft);
 
-  RectTransform& sw = ui::Place("Switch", row.transform(), {1, 0.5f}, {0, 0}, {PanelLayout::kSwitchWidth, 104});
+  RectTransform& sw = ui::Place("Switch", row.transform(), {1, 0.5f}, {0, 0}, {PanelLayout::kSwitchWidth, PanelLayout::kRowHeight});
   engine::Image& bg = ui::Fill(sw, Palette::Green(), true);
   sw.gameObject().AddComponent<engine::Button>();
   auto& bgLook = sw.gameObject().AddComponent<SpriteLook>();
   bgLook.image = &bg;
   bgLook.looks = {{"toggle_on", {Palette::Green(), ""}}, {"toggle_off", {Color::FromHex("#A3A9B8"), ""}}};
-  RectTransform& handle = ui::Place("Handle", sw.transform(), {0.5f, 0.5f}, {PanelLayout::kHandleX, 0}, {86, 86});
+  RectTransform& handle = ui::Place("Handle", sw.transform(), {0.5f, 0.5f}, {PanelLayout::kHandleX, 0},
+                                     {PanelLayout::kHandleSize, PanelLayout::kHandleSize});
   engine::Image& knob = ui::Fill(handle, Color::White());
   auto& knobLook = handle.gameObject().AddComponent<SpriteLook>();
   knobLook.image = &knob;
@@ -135,7 +141,7 @@ std::pair<Tandrel::SettingsPanelButton*, Tandrel::TandrelToggleButton*> SwitchRo
   return {&control, &toggle};
 }
 
-void SliderRow(engine::Transform& panel, float y, SettingButtonType type) {
+Tandrel::SettingsPanelButton& SliderRow(engine::Transform& panel, float y, SettingButtonType type) {
   RectTransform& row = ui::Place(std::string("Volume ") + IconName(type), panel, {0.5f, 1}, {0, y},
                                  {PanelLayout::kRowWidth, PanelLayout::kRowHeight});
   RectTransform& iconRect = ui::Place("Small Icon", row.transform(), {0, 0.5f}, {140, 0}, {80, 80});
@@ -162,7 +168,7 @@ void SliderRow(engine::Transform& panel, float y, SettingButtonType type) {
   slider.SetHandleRect(&handle);
   slider.SetTargetGraphic(handle.gameObject().GetComponent<engine::Image>());
   slider.SetValueWithoutNotify(1);
-  Control(row.gameObject(), type, icon, {});
+  return Control(row.gameObject(), type, icon, {});
 }
 
 engine::Button& WideButton(engine::Transform& panel, const std::string& name, Vec2 position, Color color,
@@ -209,14 +215,14 @@ Tandrel::TandrelSettingsPanel& BuildSettingsPanel(engine::Transform& canvasRoot)
   float y = PanelLayout::kFirstRow;
   auto addSwitch = [&](SettingButtonType type, TextName label, void (P::*method)()) {
     auto [control, toggle] = SwitchRow(card.transform(), y, type, label, action(method));
-    sync.switches.emplace_back(control, toggle);
+    sync.controls.push_back({control, toggle});
     y -= PanelLayout::kRowStep;
   };
   addSwitch(SettingButtonType::SoundFX, TextName::SOUND, &P::SoundFXButton);
-  SliderRow(card.transform(), y, SettingButtonType::SoundFX);
+  sync.controls.push_back({&SliderRow(card.transform(), y, SettingButtonType::SoundFX), {}});
   y -= PanelLayout::kRowStep;
   addSwitch(SettingButtonType::Music, TextName::MUSIC_TEXT, &P::MusicButton);
-  SliderRow(card.transform(), y, SettingButtonType::Music);
+  sync.controls.push_back({&SliderRow(card.transform(), y, SettingButtonType::Music), {}});
   y -= PanelLayout::kRowStep;
   addSwitch(SettingButtonType::Vibration, TextName::VIBRATION, &P::VibrationButton);
   addSwitch(SettingButtonType::PushNotification, TextName::PUSH_NOTIFICATION_TEXT, &P::PushNotificationButton);
