@@ -136,9 +136,9 @@ TEST_F(ConnectivityTest, ListenerProbesWhileOnlineAndTheRetriedPanelResumesIt) {
 }
 
 TEST_F(ConnectivityTest, APanelOpenedWhileTimeWasFrozenLeavesItFrozen) {
+  GoOffline(*world);
   BuildGameScene();
   engine::Time::SetTimeScale(0);
-  GoOffline(*world);
   world->StepFrames(5);
   ASSERT_TRUE(PanelOpen());
   GoOnline(*world);
