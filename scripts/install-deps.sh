@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libstb-dev fonts-dejavu-core
   chromium
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -29,6 +29,7 @@ const char* Usage() {
          "  --seed S            seed of the run's random numbers (default 1)\n"
          "  --device D          phone | tall | tablet | WxH@DPI (default phone)\n"
          "  --data-dir DIR      where preferences and saves live\n"
+         "  --max-save-mb N     a save or preferences file beyond N megabytes is damaged (default 4)\n"
          "  --lang L            language code, overrides the system language\n"
          "  --trace FILE        write one JSON line per game event\n"
          "  --screenshot DIR    write PNG screenshots (windowed only)\n"
@@ -111,6 +112,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       int n = 0;
       if (!value(a, v) || !ParseNumber(v, n) || n < 1) return fail("--screenshot-every needs a count of at least 1");
       o.screenshotEvery = n;
+    } else if (a == "--max-save-mb") {
+      int n = 0;
+      if (!value(a, v) || !ParseNumber(v, n) || n < 1 || n > 1 << 20)
+        return fail("--max-save-mb needs a whole number of megabytes from 1 to 1048576");
+      o.maxSaveMegabytes = n;
     } else if (a == "--scene") {
       if (!value(a, v) || v.empty()) return fail("--scene needs a scene name");
       o.scene = v;

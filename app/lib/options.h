@@ -29,6 +29,8 @@ struct Options {
   double httpTimeout = 10;
   bool verbose = false;
   bool manualClock = false;
+  // Save and preferences files beyond this many megabytes count as damaged.
+  std::optional<int> maxSaveMegabytes;
   // Show the frame time on screen and report it in the trace.
   bool fps = false;
 };

@@ -50,13 +50,27 @@ void ConnectBackend(engine::World& world, const Options& options) {
   }
 }
 
+std::optional<std::filesystem::path> CliDataDir(const Options& options) {
+  if (!options.dataDir) return std::nullopt;
+  return std::filesystem::path(*options.dataDir);
+}
+
 }  // namespace
 
 int RunGame(const Options& options) {
   engine::WorldConfig config;
   config.seed = options.seed;
-  config.dataDir = engine::DataFolder::Resolve(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir)
-                                                               : std::nullopt);
+  config.dataDir = engine::DataFolder::Resolve(CliDataDir(options), false);
+  std::error_code ec;
+  std::filesystem::create_directories(config.dataDir, ec);
+  if (options.dataDir) {
+    // A folder the player named must take the saves: better no game than progress that vanishes.
+    if (std::optional<std::string> why = engine::DataFolder::Unusable(config.dataDir)) {
+      std::fprintf(stderr, "trapfall: the data folder \"%s\" %s\n", config.dataDir.c_str(), why->c_str());
+      return 2;
+    }
+  }
+  if (options.maxSaveMegabytes) config.saveSizeLimit = static_cast<std::uintmax_t>(*options.maxSaveMegabytes) << 20;
   if (options.device) {
     auto profile = engine::ScreenProfile::Parse(*options.device);
     if (!profile) {
@@ -67,13 +81,12 @@ int RunGame(const Options& options) {
   }
   config.language = options.lang;
   config.echoLog = options.verbose;
+  config.echoWarnings = true;
   bool headless = options.headless || !DisplayAvailable();
   // A window plays in real time; a headless run steps its exact 1/60 s frames as fast as it can.
   config.manualClock = headless || options.manualClock;
 
   engine::World world(config);
-  // Warnings and errors always reach the console, even without --verbose.
-  world.log().SetEcho(options.verbose);
   if (options.trace && !world.trace().Open(*options.trace)) {
     std::fprintf(stderr, "trapfall: cannot write the trace file %s\n", options.trace->c_str());
     return 1;
@@ -166,10 +179,15 @@ int RunGame(const Options& options) {
 }
 
 int PrintPrefs(const Options& options) {
-  std::filesystem::path dir =
-      engine::DataFolder::Resolve(options.dataDir ? std::optional<std::filesystem::path>(*options.dataDir) : std::nullopt);
+  // Only looks: nothing is created or written, not even a missing folder.
+  std::filesystem::path dir = engine::DataFolder::Resolve(CliDataDir(options), false);
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "trapfall: the data folder \"%s\" is not a folder\n", dir.c_str());
+    return 2;
+  }
   engine::PrefsStore store;
-  store.Open(dir / "prefs.sqlite");
+  store.OpenReadOnly(dir / "prefs.sqlite");
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& entry : store.Entries()) {
     std::visit([&](const auto& v) { out[entry.key] = v; }, entry.value);

@@ -55,6 +55,7 @@ World::World(WorldConfig config)
       delays_(time_) {
   gLive.push_back(this);
   gCurrent = this;
+  if (config_.echoWarnings && !config_.echoLog) log_.SetEchoFrom(LogLevel::Warning);
   LogSink::SetCurrent(&log_);
   time_.manualClock = config_.manualClock;
   time_.targetFrameRate = config_.targetFrameRate;
@@ -73,8 +74,14 @@ World::World(WorldConfig config)
   std::filesystem::create_directories(data, ec);
   if (ec) LogError("Cannot create the data folder " + data.string() + ": " + ec.message());
   dataFolder_ = std::make_unique<DataFolder>(data);
+  dataFolder_->SetSizeLimit(config_.saveSizeLimit);
+  prefs_.SetSizeLimit(config_.saveSizeLimit);
   // A throwaway world keeps its preferences in memory.
-  if (temporaryDataDir_.empty()) prefs_.Open(data / "prefs.sqlite");
+  if (temporaryDataDir_.empty()) {
+    dataFolder_->SweepTemporaryFiles();
+    // Saves that ran ahead of preferences that cannot be stored would no longer agree with them.
+    if (!prefs_.Open(data / "prefs.sqlite")) dataFolder_->SetSavingOff("the preferences cannot be saved");
+  }
   application_.SetLanguageOverride(config_.language);
 
   // Engine systems; their hooks run in the order of their priorities.

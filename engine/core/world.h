@@ -38,6 +38,10 @@ struct WorldConfig {
   ScreenProfile screen = ScreenProfile::Phone();
   std::optional<std::string> language;
   bool echoLog = false;
+  // Warnings and errors reach stderr even when echoLog is off (a player's console).
+  bool echoWarnings = false;
+  // Save and preferences files beyond this many bytes count as damaged.
+  std::uintmax_t saveSizeLimit = DataFolder::kDefaultSizeLimit;
 };
 
 // The folder the game's designer data ships in ($TRAPFALL_RESOURCES overrides it).

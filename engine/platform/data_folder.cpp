@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::filesystem::path DataFolder::Resolve(std::optional<std::filesystem::path> cliDataDir) {
+std::filesystem::path DataFolder::Resolve(std::optional<std::filesystem::path> cliDataDir, bool create) {
     std::filesystem::path chosen;
     if (cliDataDir && !cliDataDir->empty()) {
         chosen = *cliDataDir;
@@ -66,12 +68,150 @@ std::filesystem::path DataFolder::Resolve(std::optional<std::filesystem::path> c
     std::filesystem::path absolute = std::filesystem::absolute(chosen, ec);
     if (!ec) chosen = absolute;
     chosen = chosen.lexically_normal();
+    if (!create) return chosen;
     std::filesystem::create_directories(chosen, ec);
     if (ec) LogError("data: cannot create the data folder " + Quote(chosen.string()) + ": " + ec.message());
     return chosen;
 }
 
+std::optional<std::string> DataFolder::Unusable(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return std::string("cannot be created: ") + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return std::string("is not a folder");
+    // A file made and removed again answers for every kind of refusal (permissions, read-only mounts).
+    std::filesystem::path probe = folder / (".tmp-" + std::to_string(getpid()) + "-probe");
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return std::string("is not writable: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
 DataFolder::DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::optional<std::uintmax_t> DataFolder::SizeOf(std::string_view relName) const {
+    std::optional<std::filesystem::path> path = PathOf(relName);
+    if (!path) return std::nullopt;
+    if (auto it = unsaved_.find(path->lexically_relative(root_).string()); it != unsaved_.end()) {
+        if (!it->second) return std::nullopt;
+        return it->second->size();
+    }
+    struct stat info {};
+    if (::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::optional<std::string> DataFolder::RenameToFreeCopyName(const std::filesystem::path& from,
+                                                            std::string_view relName, int& error) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string name = std::string(relName) + ".corrupt-" + std::to_string(n);
+        std::filesystem::path to = root_ / std::filesystem::path(name).lexically_normal();
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return name;
+        error = errno;
+        if (error == EINVAL || error == ENOSYS) {
+            // The file system cannot refuse to replace: check first, then rename.
+            struct stat info {};
+            if (::lstat(to.c_str(), &info) == 0) continue;
+            if (::rename(from.c_str(), to.c_str()) == 0) return name;
+            error = errno;
+        }
+        if (error != EEXIST) return std::nullopt;
+    }
+    error = EMLINK;
+    return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::KeepCopy(std::string_view relName) {
+    std::optional<std::filesystem::path> from = PathOf(relName);
+    if (!from) return std::nullopt;
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        LogError("data: could not keep a copy of " + Quote(relName) + " (" + why + ")");
+        return std::nullopt;
+    };
+    if (SavingOff()) return fail(savingOffReason_);
+    std::optional<std::string> content = ReadFile(relName);
+    if (!content) return fail("it cannot be read");
+    std::string what;
+    std::optional<std::filesystem::path> temp = WriteTemporary(*from, *content, what);
+    if (!temp) return fail(what + ": " + std::strerror(errno));
+    int error = 0;
+    std::optional<std::string> name = RenameToFreeCopyName(*temp, relName, error);
+    if (!name) {
+        ::unlink(temp->c_str());
+        return fail(std::strerror(error));
+    }
+    return name;
+}
+
+std::optional<std::string> DataFolder::KeepAside(std::string_view relName) {
+    std::optional<std::filesystem::path> from = PathOf(relName);
+    if (!from) return std::nullopt;
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        LogError("data: could not keep " + Quote(relName) + " aside (" + why + "); it stays where it is");
+        return std::nullopt;
+    };
+    if (SavingOff()) return fail(savingOffReason_);
+    int error = 0;
+    std::optional<std::string> name = RenameToFreeCopyName(*from, relName, error);
+    if (!name) return fail(std::strerror(error));
+    return name;
+}
+
+std::optional<std::filesystem::path> DataFolder::WriteTemporary(const std::filesystem::path& target,
+                                                                 std::string_view bytes, std::string& what) {
+    std::filesystem::path folder = target.parent_path();
+    // Beside the target so that the rename stays within one file system.
+    std::string tempName = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(tempCounter++) + "-" +
+                           target.filename().string().substr(0, 128);
+    std::filesystem::path temp = folder / tempName;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        what = "creating a temporary file";
+        return std::nullopt;
+    }
+    auto failAndClean = [&](const char* step) -> std::optional<std::filesystem::path> {
+        int error = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        errno = error;
+        what = step;
+        return std::nullopt;
+    };
+    if (!WriteAll(fd, bytes)) return failAndClean("writing");
+    if (::fsync(fd) != 0) return failAndClean("flushing");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return failAndClean("closing");
+    return temp;
+}
+
+int DataFolder::SweepTemporaryFiles() {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".tmp-", 0) != 0 || !it->is_regular_file(ec)) continue;
+        // ".tmp-<pid>-...": a writer that is still running keeps its file.
+        const long pid = std::strtol(name.c_str() + 5, nullptr, 10);
+        if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0)
+        LogInfo("data: removed " + std::to_string(removed) + " unfinished temporary file" + (removed == 1 ? "" : "s"));
+    return removed;
+}
+
+void DataFolder::SetSavingOff(std::string reason) {
+    savingOffReason_ = reason.empty() ? std::string("saving is off") : std::move(reason);
+    savingOffLogged_ = false;
+}
+
+bool DataFolder::TakeSavingOffNotice() {
+    if (!SavingOff() || savingOffNoticeGiven_) return false;
+    savingOffNoticeGiven_ = true;
+    return true;
+}
 
 std::optional<std::filesystem::path> DataFolder::PathOf(std::string_view relName) const {
     auto refuse = [&](const char* why) -> std::optional<std::filesystem::path> {
@@ -93,6 +233,15 @@ std::optional<std::filesystem::path> DataFolder::PathOf(std::string_view relName
 bool DataFolder::WriteFileAtomic(std::string_view relName, std::string_view bytes) {
     std::optional<std::filesystem::path> target = PathOf(relName);
     if (!target) return false;
+    if (SavingOff()) {
+        if (!savingOffLogged_) {
+            LogWarning("data: " + Quote(relName) + " and later files are kept in memory only (" + savingOffReason_ +
+                       ")");
+            savingOffLogged_ = true;
+        }
+        unsaved_.insert_or_assign(target->lexically_relative(root_).string(), std::string(bytes));
+        return true;
+    }
     auto fail = [&](const std::string& what, int error) {
         LogError("data: could not write " + Quote(relName) + " (" + what + ": " + std::strerror(error) +
                  "); the previous content is kept");
@@ -104,24 +253,14 @@ bool DataFolder::WriteFileAtomic(std::string_view relName, std::string_view byte
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail("creating its folder", ec.value());
 
-    // Beside the target so that the rename stays within one file system.
-    std::string tempName = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(tempCounter++) + "-" +
-                           target->filename().string().substr(0, 128);
-    std::filesystem::path temp = folder / tempName;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating a temporary file", errno);
-
-    auto failAndClean = [&](const char* what, int error) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(what, error);
-    };
-    if (!WriteAll(fd, bytes)) return failAndClean("writing", errno);
-    if (::fsync(fd) != 0) return failAndClean("flushing", errno);
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return failAndClean("closing", errno);
-    if (::rename(temp.c_str(), target->c_str()) != 0) return failAndClean("replacing the file", errno);
+    std::string what;
+    std::optional<std::filesystem::path> temp = WriteTemporary(*target, bytes, what);
+    if (!temp) return fail(what, errno);
+    if (::rename(temp->c_str(), target->c_str()) != 0) {
+        int error = errno;
+        ::unlink(temp->c_str());
+        return fail("replacing the file", error);
+    }
 
     // Makes the rename itself durable.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -135,6 +274,7 @@ bool DataFolder::WriteFileAtomic(std::string_view relName, std::string_view byte
 std::optional<std::string> DataFolder::ReadFile(std::string_view relName) const {
     std::optional<std::filesystem::path> path = PathOf(relName);
     if (!path) return std::nullopt;
+    if (auto it = unsaved_.find(path->lexically_relative(root_).string()); it != unsaved_.end()) return it->second;
     int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) LogError("data: could not read " + Quote(relName) + ": " + std::strerror(errno));
@@ -168,6 +308,8 @@ std::optional<std::string> DataFolder::ReadFile(std::string_view relName) const 
 bool DataFolder::Exists(std::string_view relName) const {
     std::optional<std::filesystem::path> path = PathOf(relName);
     if (!path) return false;
+    if (auto it = unsaved_.find(path->lexically_relative(root_).string()); it != unsaved_.end())
+        return it->second.has_value();
     struct stat info {};
     return ::stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -175,6 +317,10 @@ bool DataFolder::Exists(std::string_view relName) const {
 bool DataFolder::Delete(std::string_view relName) {
     std::optional<std::filesystem::path> path = PathOf(relName);
     if (!path) return false;
+    if (SavingOff()) {
+        unsaved_.insert_or_assign(path->lexically_relative(root_).string(), std::nullopt);
+        return true;
+    }
     struct stat info {};
     if (::lstat(path->c_str(), &info) != 0) {
         if (errno == ENOENT) return true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,13 @@ namespace engine {
 class DataFolder {
 public:
     // --data-dir, else $TRAPFALL_DATA_DIR, else $XDG_DATA_HOME/trapfall, else
-    // $HOME/.local/share/trapfall. The folder is created; a failure is logged.
-    static std::filesystem::path Resolve(std::optional<std::filesystem::path> cliDataDir);
+    // $HOME/.local/share/trapfall. The folder is created unless `create` is false; a failure is logged.
+    static std::filesystem::path Resolve(std::optional<std::filesystem::path> cliDataDir, bool create = true);
+    // Why the game could not keep its files in `folder` (not a folder, not writable), or none.
+    static std::optional<std::string> Unusable(const std::filesystem::path& folder);
+
+    // Save files beyond this many bytes count as damaged; they are never read in whole.
+    static constexpr std::uintmax_t kDefaultSizeLimit = 4u << 20;
 
     explicit DataFolder(std::filesystem::path root);
 
@@ -36,8 +43,45 @@ public:
     // The full path of a valid name, none (with a log line) for a refused one.
     std::optional<std::filesystem::path> PathOf(std::string_view relName) const;
 
+    // The size of an existing regular file.
+    std::optional<std::uintmax_t> SizeOf(std::string_view relName) const;
+    std::uintmax_t SizeLimit() const { return sizeLimit_; }
+    void SetSizeLimit(std::uintmax_t bytes) { sizeLimit_ = bytes; }
+
+    // Keeps a damaged file as the first free "<name>.corrupt-N", never replacing an earlier copy:
+    // KeepCopy writes a copy beside it, KeepAside moves the file itself (for files too big to copy).
+    // The copy's name, or none (logged) when nothing could be kept.
+    std::optional<std::string> KeepCopy(std::string_view relName);
+    std::optional<std::string> KeepAside(std::string_view relName);
+
+    // Removes what interrupted writes left behind (".tmp-*" of processes that are gone), in the
+    // folder and its sub-folders; the count removed.
+    int SweepTemporaryFiles();
+
+    // While saving is off nothing reaches the disk (the progress there stays as it is): written
+    // files are kept in memory for the rest of the run, and reads see them. The first such write
+    // is logged with the reason.
+    void SetSavingOff(std::string reason);
+    bool SavingOff() const { return !savingOffReason_.empty(); }
+    const std::string& SavingOffReason() const { return savingOffReason_; }
+    // True once, for the player's notice that progress cannot be saved.
+    bool TakeSavingOffNotice();
+
 private:
+    // Renames `from` to the first free "<relName>.corrupt-N".
+    std::optional<std::string> RenameToFreeCopyName(const std::filesystem::path& from, std::string_view relName,
+                                                    int& error);
+    // A fresh temporary file beside `target` holding the bytes, flushed; none with errno set.
+    std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path& target, std::string_view bytes,
+                                                         std::string& what);
+
     std::filesystem::path root_;
+    std::uintmax_t sizeLimit_ = kDefaultSizeLimit;
+    std::string savingOffReason_;
+    // While saving is off: what was written (none for a deleted file), by normalised name.
+    std::map<std::string, std::optional<std::string>, std::less<>> unsaved_;
+    bool savingOffLogged_ = false;
+    bool savingOffNoticeGiven_ = false;
 };
 
 }  // namespace engine

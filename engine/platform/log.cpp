@@ -25,11 +25,11 @@ std::string_view LogLevelName(LogLevel level) {
     return "unknown";
 }
 
-LogSink::LogSink(bool echoToStderr) : echo_(echoToStderr) {}
+LogSink::LogSink(bool echoToStderr) { SetEcho(echoToStderr); }
 
 void LogSink::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(mutex_);
-    if (echo_) {
+    if (Echoes(level)) {
         // One write per line so lines from several sinks do not interleave mid-line.
         std::string line;
         line.reserve(message.size() + 12);
@@ -79,6 +79,20 @@ void LogSink::SetCurrent(LogSink* sink) { currentSink.store(sink); }
 LogSink& LogSink::Current() {
     LogSink* sink = currentSink.load();
     return sink ? *sink : DefaultSink();
+}
+
+void CappedLog::Write(std::string_view message) {
+    if (written_ >= limit_) {
+        ++heldBack_;
+        return;
+    }
+    ++written_;
+    LogSink::Current().Write(level_, message);
+}
+
+void CappedLog::Finish(std::string_view what) {
+    if (heldBack_ > 0) LogSink::Current().Write(level_, std::to_string(heldBack_) + " more " + std::string(what));
+    written_ = heldBack_ = 0;
 }
 
 void LogInfo(std::string_view message) { LogSink::Current().Write(LogLevel::Info, message); }

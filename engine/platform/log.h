@@ -24,8 +24,12 @@ public:
 
     void Write(LogLevel level, std::string_view message);
 
-    void SetEcho(bool echoToStderr) { echo_ = echoToStderr; }
-    bool Echo() const { return echo_; }
+    // Echo of every line, or of none.
+    void SetEcho(bool echoToStderr) { echoFrom_ = echoToStderr ? LogLevel::Info : kEchoNothing; }
+    // Echo of the lines at `minimum` and above: a player's console shows warnings and errors.
+    void SetEchoFrom(LogLevel minimum) { echoFrom_ = minimum; }
+    bool Echo() const { return echoFrom_ == LogLevel::Info; }
+    bool Echoes(LogLevel level) const { return static_cast<int>(level) >= static_cast<int>(echoFrom_); }
 
     // capture
     const std::vector<Line>& Captured() const { return captured_; }
@@ -42,10 +46,30 @@ public:
     static LogSink& Current();
 
 private:
+    static constexpr LogLevel kEchoNothing = static_cast<LogLevel>(static_cast<int>(LogLevel::Error) + 1);
+
     std::mutex mutex_;
-    bool echo_ = false;
+    LogLevel echoFrom_ = kEchoNothing;
     std::size_t captureLimit_ = 4096;
     std::vector<Line> captured_;
+};
+
+// Many lines of one kind (one per damaged record of a file): the first few are written, the rest
+// counted and summed up in one line by Finish().
+class CappedLog {
+public:
+    explicit CappedLog(LogLevel level, std::size_t limit = 10) : level_(level), limit_(limit) {}
+    void Write(std::string_view message);
+    // "<n> more <what>" when lines were held back since the last Finish.
+    void Finish(std::string_view what);
+    std::size_t Written() const { return written_; }
+    std::size_t HeldBack() const { return heldBack_; }
+
+private:
+    LogLevel level_;
+    std::size_t limit_;
+    std::size_t written_ = 0;
+    std::size_t heldBack_ = 0;
 };
 
 void LogInfo(std::string_view message);

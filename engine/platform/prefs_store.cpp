@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -61,6 +63,55 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
 }
 
+// Every row of the prefs table into `values`; SQLITE_DONE or the error code.
+int ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values, const std::filesystem::path& file) {
+    Statement rows(db, "SELECT key, type, value FROM prefs");
+    int rc = SQLITE_OK;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* row = rows.get();
+        std::string key = ColumnText(row, 0);
+        int type = sqlite3_column_int(row, 1);
+        int storage = sqlite3_column_type(row, 2);
+        if (type == static_cast<int>(PrefType::Int) && storage == SQLITE_INTEGER) {
+            sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+                values[key] = static_cast<int>(value);
+                continue;
+            }
+        } else if (type == static_cast<int>(PrefType::Float) &&
+                   (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+            values[key] = static_cast<float>(sqlite3_column_double(row, 2));
+            continue;
+        } else if (type == static_cast<int>(PrefType::Float) && storage == SQLITE_NULL) {
+            // SQLite stores NaN as NULL.
+            values[key] = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        } else if (type == static_cast<int>(PrefType::String) &&
+                   (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
+            values[key] = ColumnText(row, 2);
+            continue;
+        }
+        LogWarning("prefs: skipped the malformed entry \"" + key + "\" in " + Quote(file));
+    }
+    return rc;
+}
+
+// A file name as an SQLite URI path.
+std::string UriPath(const std::filesystem::path& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool IsCorruption(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
@@ -89,6 +140,7 @@ bool PrefsStore::Open(const std::filesystem::path& dbFile) {
     pending_.clear();
     deleteAllPending_ = false;
     commitFailing_ = false;
+    readOnlyCopy_ = false;
     file_ = dbFile;
     if (file_.empty()) {
         // SQLite would quietly open a throw-away temporary database for an empty name.
@@ -96,22 +148,42 @@ bool PrefsStore::Open(const std::filesystem::path& dbFile) {
         return false;
     }
 
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
     std::string reason;
-    OpenResult result = TryOpen(reason);
+    OpenResult result = OpenResult::Corrupt;
+    if (std::uintmax_t bytes = existed ? FileBytes() : 0; bytes > sizeLimit_) {
+        reason = std::to_string(bytes) + " bytes, beyond the limit of " + std::to_string(sizeLimit_);
+    } else {
+        result = TryOpen(reason);
+    }
     if (result == OpenResult::Ok) return true;
     Close();
     values_.clear();
 
-    if (result == OpenResult::Failed) {
-        // Locked by another process or an I/O error: the file may be sound, so it is left alone.
+    if (!existed) {
+        LogError("prefs: cannot create " + Quote(file_) + " (" + reason + "); preferences are kept in memory only");
+        return false;
+    }
+    if (result == OpenResult::Failed && (lastCode_ == SQLITE_BUSY || lastCode_ == SQLITE_LOCKED)) {
+        // Another process holds the file: it is sound, so it is left alone.
         LogError("prefs: cannot use " + Quote(file_) + " (" + reason +
                  "); the file is left untouched and preferences are kept in memory only");
         return false;
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
-        LogError("prefs: cannot create " + Quote(file_) + " (" + reason +
-                 "); preferences are kept in memory only");
+    if (result != OpenResult::Corrupt) {
+        // A sound file that cannot take writes (read-only folder, full disk): progress is played
+        // from it and the file is left as it is.
+        std::string whyNot;
+        if (LoadReadOnly(whyNot)) {
+            readOnlyCopy_ = true;
+            LogError("prefs: cannot write to " + Quote(file_) + " (" + reason +
+                     "); progress is read from it but cannot be saved");
+            return false;
+        }
+        values_.clear();
+        LogError("prefs: cannot use " + Quote(file_) + " (" + reason + "; " + whyNot +
+                 "); the file is left untouched and preferences are kept in memory only");
         return false;
     }
     std::string movedTo;
@@ -132,6 +204,101 @@ bool PrefsStore::Open(const std::filesystem::path& dbFile) {
     return false;
 }
 
+bool PrefsStore::OpenReadOnly(const std::filesystem::path& dbFile) {
+    if (db_) Commit();
+    Close();
+    values_.clear();
+    pending_.clear();
+    deleteAllPending_ = false;
+    commitFailing_ = false;
+    readOnlyCopy_ = false;
+    file_ = dbFile;
+    std::error_code ec;
+    if (file_.empty() || !std::filesystem::exists(file_, ec)) return false;
+    if (std::uintmax_t bytes = FileBytes(); bytes > sizeLimit_) {
+        LogError("prefs: " + Quote(file_) + " is unusable (" + std::to_string(bytes) + " bytes, beyond the limit of " +
+                 std::to_string(sizeLimit_) + ")");
+        return false;
+    }
+    std::string reason;
+    if (!LoadReadOnly(reason)) {
+        values_.clear();
+        LogError("prefs: cannot read " + Quote(file_) + " (" + reason + ")");
+        return false;
+    }
+    readOnlyCopy_ = true;
+    return true;
+}
+
+std::uintmax_t PrefsStore::FileBytes() const {
+    std::uintmax_t total = 0;
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path part = file_;
+        part += suffix;
+        std::error_code ec;
+        std::uintmax_t bytes = std::filesystem::file_size(part, ec);
+        if (!ec) total += bytes;
+    }
+    return total;
+}
+
+bool PrefsStore::LoadReadOnly(std::string& reason) {
+    std::filesystem::path journal = file_;
+    journal += "-wal";
+    std::error_code ec;
+    std::uintmax_t journalBytes = std::filesystem::file_size(journal, ec);
+    if (ec || journalBytes == 0) {
+        // Everything is in the file itself: read it as an unchanging file, which touches nothing.
+        if (LoadFrom(file_, UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, reason))
+            return true;
+    }
+    // In place, when SQLite can read the journal without writing beside the file.
+    if (LoadFrom(file_, file_.string(), SQLITE_OPEN_READONLY, reason)) return true;
+    // A copy elsewhere takes in the changes its journal still holds.
+    std::filesystem::path copy = std::filesystem::temp_directory_path(ec) /
+                                 ("trapfall-prefs-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::remove_all(copy, ec);
+    bool copied = std::filesystem::create_directories(copy, ec);
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path from = file_, to = copy / "prefs.sqlite";
+        from += suffix;
+        to += suffix;
+        if (copied && std::filesystem::exists(from, ec)) copied = std::filesystem::copy_file(from, to, ec);
+    }
+    bool loaded = copied && LoadFrom(copy / "prefs.sqlite", (copy / "prefs.sqlite").string(),
+                                     SQLITE_OPEN_READWRITE, reason);
+    std::filesystem::remove_all(copy, ec);
+    if (loaded) return true;
+    // Last, the file alone as it stands, without its journal.
+    return LoadFrom(file_, UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, reason);
+}
+
+bool PrefsStore::LoadFrom(const std::filesystem::path& file, const std::string& name, int flags,
+                          std::string& reason) {
+    values_.clear();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 250);
+        std::vector<std::string> columns;
+        Statement info(db, "PRAGMA table_info(prefs)");
+        while ((rc = info.Step()) == SQLITE_ROW) columns.push_back(ColumnText(info.get(), 1));
+        if (rc == SQLITE_DONE && columns != std::vector<std::string>{"key", "type", "value"}) {
+            reason = "not a preferences store";
+            sqlite3_close_v2(db);
+            return false;
+        }
+        if (rc == SQLITE_DONE) rc = ReadRows(db, values_, file);
+    }
+    if (rc != SQLITE_DONE) {
+        reason = db ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+        values_.clear();
+    }
+    sqlite3_close_v2(db);
+    return rc == SQLITE_DONE;
+}
+
 PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     values_.clear();
     std::error_code ec;
@@ -140,9 +307,16 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = db_ ? ErrorText() : std::string(sqlite3_errstr(rc));
+        lastCode_ = rc & 0xff;
         return OpenResult::Unopenable;
     }
     sqlite3_extended_result_codes(db_, 1);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite falls back on reading a file it may not write.
+        reason = "the file is read-only";
+        lastCode_ = SQLITE_READONLY;
+        return OpenResult::Unopenable;
+    }
     // Until the file is known to be sound, closing must not fold its journal into it or delete
     // the journal: both are kept as found if the file is moved aside.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -151,6 +325,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
 
     auto classify = [&](int code) {
         reason = ErrorText();
+        lastCode_ = code & 0xff;
         if (IsCorruption(code)) return OpenResult::Corrupt;
         if ((code & 0xff) == SQLITE_CANTOPEN) return OpenResult::Unopenable;
         return OpenResult::Failed;
@@ -181,6 +356,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
             !Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID") ||
             !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
             reason = ErrorText();
+            lastCode_ = sqlite3_errcode(db_) & 0xff;
             return OpenResult::Failed;
         }
     } else {
@@ -217,35 +393,17 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         }
     }
 
-    {
-        Statement rows(db_, "SELECT key, type, value FROM prefs");
-        while ((rc = rows.Step()) == SQLITE_ROW) {
-            sqlite3_stmt* row = rows.get();
-            std::string key = ColumnText(row, 0);
-            int type = sqlite3_column_int(row, 1);
-            int storage = sqlite3_column_type(row, 2);
-            if (type == static_cast<int>(PrefType::Int) && storage == SQLITE_INTEGER) {
-                sqlite3_int64 value = sqlite3_column_int64(row, 2);
-                if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-                    values_[key] = static_cast<int>(value);
-                    continue;
-                }
-            } else if (type == static_cast<int>(PrefType::Float) &&
-                       (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-                values_[key] = static_cast<float>(sqlite3_column_double(row, 2));
-                continue;
-            } else if (type == static_cast<int>(PrefType::Float) && storage == SQLITE_NULL) {
-                // SQLite stores NaN as NULL.
-                values_[key] = std::numeric_limits<float>::quiet_NaN();
-                continue;
-            } else if (type == static_cast<int>(PrefType::String) &&
-                       (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
-                values_[key] = ColumnText(row, 2);
-                continue;
-            }
-            LogWarning("prefs: skipped the malformed entry \"" + key + "\" in " + Quote(file_));
-        }
-        if (rc != SQLITE_DONE) return classify(rc);
+    rc = ReadRows(db_, values_, file_);
+    if (rc != SQLITE_DONE) return classify(rc);
+
+    // A store that opens but takes no write (a full disk) is found now rather than at the first
+    // frame's commit: one small write transaction.
+    if (!Exec("BEGIN IMMEDIATE") || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+        int code = sqlite3_extended_errcode(db_);
+        reason = "cannot write: " + ErrorText();
+        if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+        lastCode_ = code & 0xff;
+        return IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Failed;
     }
 
     if (!PrepareStatements()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,7 +32,9 @@ struct PrefEntry {
 // The player's preferences: typed int, float and text entries, read from an in-memory copy and
 // written to a SQLite file. Writes are visible at once; Commit() stores everything written since
 // the last commit in one transaction (the World calls it at the end of every frame).
-// A file that is not a sound store is moved aside to "<file>.corrupt-N" and replaced by a fresh one.
+// A file that is not a sound store (or is beyond the size limit) is moved aside to
+// "<file>.corrupt-N" and replaced by a fresh one. A sound file that cannot be written (read-only
+// folder, full disk) is read and played from in memory, and left as it is.
 class PrefsStore {
 public:
     PrefsStore() = default;
@@ -45,10 +48,18 @@ public:
     // True when the store is backed by the file (possibly a fresh one after moving a bad one
     // aside); false when it could only start in memory.
     bool Open(const std::filesystem::path& dbFile);
+    // Loads the file's entries without ever writing to it or beside it (none when it is missing).
+    // The store then keeps its writes in memory.
+    bool OpenReadOnly(const std::filesystem::path& dbFile);
     // Stores pending writes. True when every write so far is on disk; false in memory-only mode
     // or when the transaction failed (the writes stay pending and are tried again next time).
     bool Commit();
     bool IsPersistent() const { return db_ != nullptr; }
+    // The entries came from the file, which cannot take writes: progress is not saved.
+    bool IsReadOnlyCopy() const { return readOnlyCopy_; }
+    // A file (with its journal) beyond this many bytes counts as damaged.
+    void SetSizeLimit(std::uintmax_t bytes) { sizeLimit_ = bytes; }
+    static constexpr std::uintmax_t kDefaultSizeLimit = 4u << 20;
     bool HasPendingWrites() const { return deleteAllPending_ || !pending_.empty(); }
     const std::filesystem::path& File() const { return file_; }
 
@@ -74,6 +85,10 @@ private:
 
     void Set(std::string_view key, PrefValue value);
     OpenResult TryOpen(std::string& reason);
+    // Reads the entries of a file that cannot be opened for writing, without writing anything.
+    bool LoadReadOnly(std::string& reason);
+    bool LoadFrom(const std::filesystem::path& file, const std::string& name, int flags, std::string& reason);
+    std::uintmax_t FileBytes() const;
     bool MoveAside(std::string& movedTo);
     bool PrepareStatements();
     void Close();
@@ -88,6 +103,10 @@ private:
     bool deleteAllPending_ = false;
     // Keeps a failing disk from logging every frame.
     bool commitFailing_ = false;
+    bool readOnlyCopy_ = false;
+    // The primary result code of the last failed step of TryOpen.
+    int lastCode_ = 0;
+    std::uintmax_t sizeLimit_ = kDefaultSizeLimit;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -62,6 +62,15 @@ class PrefManager {
   static bool IsByPass();
   static void SetByPass(bool bypass);
 
+  // A level change stores the raised level with this note before the emptied layout is written,
+  // and drops it after; a note found at start means the layout on disk is the level before's.
+  static constexpr const char* LAYOUT_CLEAR_PENDING_PKEY = "layout_clear_pending";
+  static bool IsLayoutClearPending();
+  static void SetLayoutClearPending(bool pending);
+  // Stores every write so far at once instead of at the end of the frame. False while some are
+  // still waiting for the disk.
+  static bool Save();
+
   // settings
   static int GetVibration();
   static void SetVibration(int value);

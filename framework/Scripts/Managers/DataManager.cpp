@@ -226,10 +226,18 @@ DataManager::Content DataManager::ReadFolder(std::string_view fileName, std::str
   content.fileName = FileNameOf(fileName, typeName);
   content.source = Quote(content.fileName);
   SetDataPath(content.fileName);
+  lastReadStatus = ReadStatus::Missing;
   if (!Exists(content.fileName)) return content;
+  lastReadStatus = ReadStatus::Read;
+  if (std::optional<std::uintmax_t> bytes = Folder().SizeOf(content.fileName); bytes && *bytes > Folder().SizeLimit()) {
+    content.tooBig = true;
+    ReadFailed(content, std::to_string(*bytes) + " bytes, beyond the limit of " + std::to_string(Folder().SizeLimit()));
+    return content;
+  }
   std::optional<std::string> text = Folder().ReadFile(content.fileName);
   if (!text) {
     content.failed = true;
+    lastReadStatus = ReadStatus::DamagedNoCopy;
     engine::LogError("DataManager: cannot read " + content.source + " from the data folder");
     return content;
   }
@@ -268,9 +276,12 @@ void DataManager::ReadFailed(Content& content, const std::string& reason) {
   content.failed = true;
   std::string message = "DataManager: cannot read " + content.source + ": " + reason;
   if (!content.fileName.empty()) {
-    std::string copy = content.fileName + kCorruptSuffix;
-    content.keptCopy = Folder().CopyFile(content.fileName, copy);
-    message += content.keptCopy ? "; its content is kept in " + Quote(copy) : "; no copy of it could be kept";
+    std::optional<std::string> copy =
+        content.tooBig ? Folder().KeepAside(content.fileName) : Folder().KeepCopy(content.fileName);
+    content.keptCopy = copy.has_value();
+    lastReadStatus = content.keptCopy ? ReadStatus::Damaged : ReadStatus::DamagedNoCopy;
+    if (copy) message += content.tooBig ? "; it is kept as " + Quote(*copy) : "; its content is kept in " + Quote(*copy);
+    else message += "; no copy of it could be kept, so it stays as it is";
   }
   engine::LogError(message);
 }

@@ -22,13 +22,21 @@ namespace Tandrel {
 //   std::optional<std::vector<GameData>> saved = dataManager->ReadJson<GameData>();
 //
 // A file that exists but cannot be read back is a read error: none, a log line, and its content kept
-// beside it as "<file>.corrupt". Replacing a file is atomic: a killed game leaves the old or the new one.
+// beside it as "<file>.corrupt-N" (the first free number). A file beyond the data folder's size limit
+// is damaged too; it is moved aside unread. Replacing a file is atomic: a killed game leaves the old
+// or the new one.
 class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
  public:
   // The default of PASSWORD; the asset's "PASSWORD" member sets it.
   static constexpr const char* kDefaultPassword = "Hulvemo";
   static constexpr const char* kExtension = ".json";
-  static constexpr const char* kCorruptSuffix = ".corrupt";
+  // What the most recent read from the data folder found.
+  enum class ReadStatus {
+    Missing,        // no file
+    Read,           // records, or an empty file
+    Damaged,        // a read error; the content is kept as a numbered copy
+    DamagedNoCopy,  // a read error, and no copy could be kept: the file must stay as it is
+  };
   static constexpr const char* kResourcesRefused =
       "WriteJson function can not add a data to RESOURCES after build (Attention: writeToResources can not be true)!";
 
@@ -36,6 +44,7 @@ class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
   std::string PASSWORD = kDefaultPassword;
   // Full path of the file used by the most recent operation.
   std::string dataPath;
+  ReadStatus lastReadStatus = ReadStatus::Missing;
 
   void Initialize() override {}
 
@@ -80,6 +89,7 @@ class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
     std::string fileName;   // in the data folder; empty for resources
     bool failed = false;    // there was something, but it could not be read or unscrambled
     bool keptCopy = false;  // the unreadable content is safe beside the file
+    bool tooBig = false;    // beyond the size limit: moved aside unread
   };
 
   Content ReadFolder(std::string_view fileName, std::string_view typeName, bool decrypt);
@@ -114,6 +124,7 @@ std::optional<std::vector<T>> DataManager::Parse(Content& content) {
   std::string reason;
   std::optional<std::vector<T>> list = JsonHelper::FromJson<T>(content.text, &reason);
   if (!list) ReadFailed(content, reason);
+  else if (!content.fileName.empty()) lastReadStatus = ReadStatus::Read;
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 #include "framework/Scripts/PrefManager.h"
 
 namespace Tandrel {
@@ -40,13 +41,22 @@ LevelScriptable* LevelManager::LoadLevelAsset(int number) {
   return resources.Load<LevelScriptable>(path);
 }
 
+int LevelManager::WrappedLevelNumber(int stored, int total) {
+  if (total <= 0) return 0;
+  if (stored < 1) return 1;
+  return ((stored - 1) % total) + 1;
+}
+
 LevelScriptable* LevelManager::GetLevel() {
   int n = PrefManager::GetLevel();
+  if (n < 1) {
+    // A damaged store: play the first level, and keep the number until the player moves on.
+    engine::LogWarning("The stored level " + std::to_string(n) + " is below 1: level 1 is played");
+    n = 1;
+  }
   if (LevelScriptable* level = LoadLevelAsset(n)) return level;
   if (totalLevelCount <= 0) return nullptr;
-  // The remainder takes the sign of the dividend, as the stored number keeps counting up.
-  int m = ((n - 1) % totalLevelCount) + 1;
-  return LoadLevelAsset(m);
+  return LoadLevelAsset(WrappedLevelNumber(n, totalLevelCount));
 }
 
 void LevelManager::InitializeLevel() {

@@ -27,6 +27,10 @@ class LevelManager : public engine::CloneableAsset<LevelManager, ScriptableBase>
 
   static constexpr const char* kLevelsFolder = "Levels";
 
+  // The level asset a stored number falls back on when no asset carries it: counted round the
+  // `total` assets, and level 1 for a number below 1. None without assets.
+  static int WrappedLevelNumber(int stored, int total);
+
  private:
   LevelScriptable* LoadLevelAsset(int number);
   // The copy of the level data in play when cloneLevelData is set; replaced on every SetLevel.

@@ -8,6 +8,7 @@
 #include "framework/Scripts/Managers/DataManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "framework/Scripts/TandrelManagers.h"
+#include "game/Scripts/Obstacle/ObstacleData.h"
 
 using Tandrel::ActionManager;
 
@@ -25,6 +26,13 @@ void GameDataController::Awake() {
   ReadData();
 }
 
+void GameDataController::Start() {
+  // The toast display installs itself when created, so it listens by now.
+  engine::DataFolder& folder = engine::World::Current().dataFolder();
+  if (folder.SavingOff() && ActionManager::ShowToastMessage && folder.TakeSavingOffNotice())
+    ActionManager::ShowToastMessage(kCannotSaveToast);
+}
+
 void GameDataController::StartFresh() {
   gameData = GameData{};
   Tandrel::PrefManager::ChangeMoney(startGold);
@@ -38,20 +46,35 @@ void GameDataController::ReadData() {
   }
   if (!dataManager->HasJSONData<GameData>()) {
     StartFresh();
+    FinishPendingLevelChange();
     return;
   }
   std::optional<std::vector<GameData>> saved = dataManager->ReadJson<GameData>();
   if (saved && !saved->empty()) {
     gameData = std::move(saved->front());
+    engine::CappedLog skipped(engine::LogLevel::Error);
+    DropAbsurdRecords(gameData, skipped);
+    skipped.Finish("damaged saved records were skipped");
+    FinishPendingLevelChange();
     return;
   }
   StartFresh();
-  if (saved) return;
-  // Empty text reads like no file. Anything else could not be read: the reader has kept it aside as
-  // ".corrupt", and the fresh record replaces it at once so that the start money is given once for it.
+  if (saved) {
+    FinishPendingLevelChange();
+    return;
+  }
   const std::string fileName = Tandrel::DataManager::FileNameOf({}, Tandrel::RecordTypeName<GameData>());
+  if (dataManager->lastReadStatus == Tandrel::DataManager::ReadStatus::DamagedNoCopy) {
+    // Nothing could keep the player's bytes: they stay as they are, and nothing is written over them.
+    keepUnreadableSave_ = true;
+    engine::LogError("The saved trap layout \"" + fileName +
+                     "\" could not be read nor copied; it is left in place and this layout is not saved");
+    return;
+  }
+  // Empty text reads like no file. Anything else could not be read: the reader has kept it aside as
+  // ".corrupt-N", and the fresh record replaces it at once so that the start money is given once for it.
   std::optional<std::string> text = engine::World::Current().dataFolder().ReadFile(fileName);
-  const bool blank = !text || std::all_of(text->begin(), text->end(), [](char c) {
+  const bool blank = text && std::all_of(text->begin(), text->end(), [](char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
   });
   if (blank) return;
@@ -59,8 +82,10 @@ void GameDataController::ReadData() {
   WriteData();
 }
 
-void GameDataController::WriteData() {
-  if (dataManager) dataManager->WriteJson(gameData);
+void GameDataController::WriteData() { WriteLayout(); }
+
+bool GameDataController::WriteLayout() {
+  return dataManager && !keepUnreadableSave_ && dataManager->WriteJson(gameData);
 }
 
 void GameDataController::OnObstacleAdded(const ObstacleData& newObstacle) {
@@ -89,9 +114,40 @@ void GameDataController::OnObstacleButtonUnlocked(ObstacleType type) {
   ActionManager::OnGameDataUpdated();
 }
 
+// Moving on is one step on disk: the raised level, the money and a note that the layout is to be
+// emptied are stored together, then the empty layout is written and the note dropped. A game killed
+// in between finds the note at the next start and empties the layout then.
 void GameDataController::PrepareDataForNextLevel() {
   gameData.obstacleDatas.clear();
-  ActionManager::OnGameDataUpdated();
+  layoutClearPending_ = true;
 }
 
-void GameDataController::OnNextLevelButtonPresssed() { Tandrel::PrefManager::SetMoney(startGold); }
+void GameDataController::OnNextLevelButtonPresssed() {
+  Tandrel::PrefManager::SetMoney(startGold);
+  if (!layoutClearPending_) return;
+  layoutClearPending_ = false;
+  Tandrel::PrefManager::SetLayoutClearPending(true);
+  if (!Tandrel::PrefManager::Save()) {
+    // The level is not on disk yet: the old layout still belongs with the stored one.
+    Tandrel::PrefManager::SetLayoutClearPending(false);
+    engine::LogWarning("The next level could not be stored yet; the trap layout on disk is kept for now");
+    return;
+  }
+  if (WriteLayout()) Tandrel::PrefManager::SetLayoutClearPending(false);
+}
+
+void GameDataController::OnDestroy() {
+  // Cleared for a next level that never came: the layout on disk is still the level's own.
+  layoutClearPending_ = false;
+}
+
+void GameDataController::FinishPendingLevelChange() {
+  if (!Tandrel::PrefManager::IsLayoutClearPending()) return;
+  if (!gameData.obstacleDatas.empty()) {
+    // The level was raised, but the game stopped before the emptied layout reached the disk.
+    engine::LogInfo("The trap layout of the level before is emptied: the game stopped while moving on");
+    gameData.obstacleDatas.clear();
+    if (!WriteLayout()) return;
+  }
+  Tandrel::PrefManager::SetLayoutClearPending(false);
+}

@@ -11,6 +11,8 @@ class DataManager;
 class GameDataController : public Tandrel::Singleton<GameDataController> {
  public:
   static constexpr int kStartGold = 50;
+  // Shown once per run when the data folder cannot keep the player's progress.
+  static constexpr const char* kCannotSaveToast = "Progress cannot be saved!";
 
   // The save-file manager; configured on the component (the registry's when left empty).
   Tandrel::DataManager* dataManager = nullptr;
@@ -32,8 +34,19 @@ class GameDataController : public Tandrel::Singleton<GameDataController> {
 
  protected:
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
  private:
   GameData* GetGameData() { return &gameData; }
   void StartFresh();
+  // Ends a move to the next level that a killed game left half done.
+  void FinishPendingLevelChange();
+  // WriteData with its outcome: false when the file was not replaced.
+  bool WriteLayout();
+
+  // The layout was emptied for the next level; the file follows once the level is stored.
+  bool layoutClearPending_ = false;
+  // An unreadable save that could not be copied: never written over.
+  bool keepUnreadableSave_ = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "framework/Scripts/Enums.h"
@@ -39,3 +40,11 @@ class GameData {
   }
   bool operator==(const GameData&) const = default;
 };
+
+namespace engine {
+class CappedLog;
+}
+
+// Drops what no game writes: a trap of a negative level, an unlocked kind that does not exist.
+// Each dropped record is a line of `log`; the count is returned.
+std::size_t DropAbsurdRecords(GameData& data, engine::CappedLog& log);

@@ -41,7 +41,14 @@ CellController* ObstacleSpawner::FindCell(int gridId) const {
   return nullptr;
 }
 
+void ObstacleSpawner::ReportSkipped(const std::string& message) {
+  if (loadLog_) loadLog_->Write(message);
+  else engine::LogError(message);
+}
+
 void ObstacleSpawner::LoadObstacles() {
+  engine::CappedLog skipped(engine::LogLevel::Error);
+  loadLog_ = &skipped;
   if (::GameData* data = ActionManager::GameData()) {
     // Restoring raises OnObstacleAdded, which the record ignores: the list does not change meanwhile.
     const std::vector<ObstacleData> records = data->obstacleDatas;
@@ -55,26 +62,28 @@ void ObstacleSpawner::LoadObstacles() {
     }
     if (kept.size() != records.size() && data->obstacleDatas == records) data->obstacleDatas = std::move(kept);
   }
+  skipped.Finish("saved traps were skipped");
+  loadLog_ = nullptr;
   ActionManager::OnObstacleLoadDone();
 }
 
 ObstacleBase* ObstacleSpawner::SpawnObstaclesFromData(ObstacleType obstacleType, int, int gridId, bool isTurned) {
   const std::string record = "the saved " + ToString(obstacleType) + " on grid id " + std::to_string(gridId);
   if (gridId < 0) {
-    engine::LogError(std::string(kMissingCellMessage) + ": " + record + " has a negative grid id and is skipped");
+    ReportSkipped(std::string(kMissingCellMessage) + ": " + record + " has a negative grid id and is skipped");
     return nullptr;
   }
   CellController* cell = FindCell(gridId);
   if (!cell) {
-    engine::LogError(kMissingCellMessage);
+    ReportSkipped(kMissingCellMessage);
     return nullptr;
   }
   if (cell->HasObstacle()) {
-    engine::LogError("Two saved traps share grid id " + std::to_string(gridId) + ": " + record + " is skipped");
+    ReportSkipped("Two saved traps share grid id " + std::to_string(gridId) + ": " + record + " is skipped");
     return nullptr;
   }
   if (!IsKnownObstacleType(obstacleType)) {
-    engine::LogError("The trap kind of " + record + " is unknown: the record is skipped");
+    ReportSkipped("The trap kind of " + record + " is unknown: the record is skipped");
     return nullptr;
   }
   ObstacleBase* obstacle = InstantiateObstacle(obstacleType, cell);

@@ -1,7 +1,12 @@
 #pragma once
+#include <string>
+
 #include "engine/core/component.h"
 #include "framework/Scripts/Enums.h"
 
+namespace engine {
+class CappedLog;
+}
 class CellController;
 class ObstacleBase;
 namespace Tandrel {
@@ -38,6 +43,9 @@ class ObstacleSpawner : public engine::Component {
   void Awake() override;
 
  private:
+  // A skipped saved record; while the layout loads, the lines are capped with a count.
+  void ReportSkipped(const std::string& message);
+  engine::CappedLog* loadLog_ = nullptr;
   int SpawnedObstacleCount() const { return spawnedObstacleCount; }
   CellController* FindCell(int gridId) const;
 };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "edge_conditions.h"
 #include "platform_test_util.h"
 
 namespace engine {
@@ -176,6 +177,98 @@ TEST_F(DataFolderTest, ReaderSeesTheOldOrTheNewContentNeverAMix) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(mixed, 0);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using test::InChild;
+
+// Damaged files are kept under numbers, and no later copy replaces an earlier one.
+TEST_F(DataFolderTest, DamagedFilesAreKeptUnderFreeNumbersWithoutReplacingEarlierCopies) {
+    WriteBytes(dir / "GameData.json", "first damage");
+    EXPECT_EQ(folder.KeepCopy("GameData.json"), "GameData.json.corrupt-1");
+    WriteBytes(dir / "GameData.json", "second damage");
+    EXPECT_EQ(folder.KeepCopy("GameData.json"), "GameData.json.corrupt-2");
+    EXPECT_EQ(ReadBytes(dir / "GameData.json.corrupt-1"), "first damage");
+    EXPECT_EQ(ReadBytes(dir / "GameData.json.corrupt-2"), "second damage");
+    EXPECT_EQ(ReadBytes(dir / "GameData.json"), "second damage");
+
+    // Too big to copy: the file itself moves.
+    WriteBytes(dir / "GameData.json", "huge");
+    EXPECT_EQ(folder.KeepAside("GameData.json"), "GameData.json.corrupt-3");
+    EXPECT_FALSE(std::filesystem::exists(dir / "GameData.json"));
+    EXPECT_EQ(ReadBytes(dir / "GameData.json.corrupt-3"), "huge");
+
+    // No room for a copy: nothing is kept and the file stays.
+    WriteBytes(dir / "GameData.json", "third damage");
+    EXPECT_EQ(InChild([&] {
+                  test::FillTheDisk();
+                  return folder.KeepCopy("GameData.json") ? 1 : 0;
+              }),
+              0);
+    EXPECT_EQ(ReadBytes(dir / "GameData.json"), "third damage");
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"GameData.json", "GameData.json.corrupt-1",
+                                                             "GameData.json.corrupt-2", "GameData.json.corrupt-3"}));
+}
+
+TEST_F(DataFolderTest, TemporaryFilesOfGoneWritersAreSweptAndOthersKept) {
+    const std::string gone = ".tmp-1073741823-0-GameData.json";  // beyond any process id
+    const std::string mine = ".tmp-" + std::to_string(getpid()) + "-3-GameData.json";
+    WriteBytes(dir / gone, "half");
+    WriteBytes(dir / mine, "being written");
+    std::filesystem::create_directories(dir / "analytics");
+    WriteBytes(dir / "analytics" / ".tmp-1073741823-1-level.jsonl", "half");
+    WriteBytes(dir / "notes.tmp-1", "not ours");
+    WriteBytes(dir / "GameData.json", "{}");
+
+    EXPECT_EQ(folder.SweepTemporaryFiles(), 2);
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{mine, "GameData.json", "analytics", "notes.tmp-1"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "analytics"));
+    EXPECT_EQ(folder.SweepTemporaryFiles(), 0);
+}
+
+// With saving off the run goes on as usual, but the files on disk stay exactly as they were.
+TEST_F(DataFolderTest, WithSavingOffWritesStayInMemoryAndTheDiskIsUntouched) {
+    WriteBytes(dir / "GameData.json", "on disk");
+    folder.SetSavingOff("the preferences cannot be saved");
+    EXPECT_TRUE(folder.TakeSavingOffNotice());
+    EXPECT_FALSE(folder.TakeSavingOffNotice());
+
+    EXPECT_TRUE(folder.WriteFileAtomic("GameData.json", "in play"));
+    EXPECT_TRUE(folder.WriteFileAtomic("ShopData.json", "new"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "the preferences cannot be saved"));
+    log.Clear();
+    EXPECT_TRUE(folder.WriteFileAtomic("GameData.json", "in play again"));
+    EXPECT_TRUE(log.Empty());  // said once
+
+    EXPECT_EQ(folder.ReadFile("GameData.json"), "in play again");
+    EXPECT_EQ(folder.SizeOf("GameData.json"), 13u);
+    EXPECT_TRUE(folder.Exists("ShopData.json"));
+    EXPECT_TRUE(folder.Delete("ShopData.json"));
+    EXPECT_FALSE(folder.Exists("ShopData.json"));
+    EXPECT_FALSE(folder.KeepCopy("GameData.json"));
+
+    EXPECT_EQ(ReadBytes(dir / "GameData.json"), "on disk");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"GameData.json"});
+}
+
+TEST_F(DataFolderTest, UnusableTellsWhyAFolderCannotTakeTheSaves) {
+    WriteBytes(dir / "a-file", "x");
+    std::filesystem::create_directories(dir / "read-only");
+    EXPECT_EQ(DataFolder::Unusable(dir.path()), std::nullopt);
+    EXPECT_EQ(DataFolder::Unusable(dir / "a-file"), "is not a folder");
+    EXPECT_NE(DataFolder::Unusable(dir / "a-file" / "inside")->find("cannot be created"), std::string::npos);
+    EXPECT_EQ(InChild([&] {
+                  if (!test::MakeReadOnly(dir / "read-only")) return 2;
+                  std::optional<std::string> why = DataFolder::Unusable(dir / "read-only");
+                  return why && why->find("is not writable") != std::string::npos ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a-file", "read-only"}));
 }
 
 }  // namespace

@@ -42,3 +42,53 @@ TEST(LogSink, CaptureKeepsTheNewestLinesWithinItsLimit) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A player's console shows what went wrong even when the chatter is off.
+TEST(LogSink, EchoFromWarningShowsWarningsAndErrorsOnly) {
+    struct Case {
+        const char* what;
+        void (*set)(LogSink&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"quiet", [](LogSink& s) { s.SetEcho(false); }, ""},
+        {"warnings and errors", [](LogSink& s) { s.SetEchoFrom(LogLevel::Warning); },
+         "[warning] slow frame\n[error] save failed\n"},
+        {"verbose", [](LogSink& s) { s.SetEcho(true); }, "[info] level 3 loaded\n[warning] slow frame\n[error] save failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogSink sink(false);
+        c.set(sink);
+        ::testing::internal::CaptureStderr();
+        sink.Write(LogLevel::Info, "level 3 loaded");
+        sink.Write(LogLevel::Warning, "slow frame");
+        sink.Write(LogLevel::Error, "save failed");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected);
+        EXPECT_EQ(sink.Captured().size(), 3u);
+    }
+}
+
+TEST(CappedLog, WritesTheFirstLinesAndSumsUpTheRest) {
+    LogSink sink(false);
+    LogSink::SetCurrent(&sink);
+    CappedLog log(LogLevel::Error, 3);
+    for (int i = 0; i < 1000; ++i) log.Write("record " + std::to_string(i) + " skipped");
+    log.Finish("records were skipped");
+    log.Write("record 1000 skipped");
+    log.Finish("records were skipped");
+    LogSink::SetCurrent(nullptr);
+
+    using Line = LogSink::Line;
+    EXPECT_EQ(sink.Captured(), (std::vector<Line>{{LogLevel::Error, "record 0 skipped"},
+                                                  {LogLevel::Error, "record 1 skipped"},
+                                                  {LogLevel::Error, "record 2 skipped"},
+                                                  {LogLevel::Error, "997 more records were skipped"},
+                                                  {LogLevel::Error, "record 1000 skipped"}}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 
+#include "edge_conditions.h"
 #include "platform_test_util.h"
 
 namespace engine {
@@ -286,6 +287,97 @@ TEST_F(PrefsStoreTest, LockedStoreIsLeftUntouched) {
     PrefsStore store;
     ASSERT_TRUE(store.Open(File()));
     EXPECT_EQ(store.GetInt("Money"), 7);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using test::InChild;
+
+// A sound store on a disk that takes no writes shows the player's progress and keeps it intact.
+TEST_F(PrefsStoreTest, ASoundStoreThatCannotBeWrittenIsReadAndLeftAsItIs) {
+    struct Case {
+        const char* what;
+        bool (*prepare)(const std::filesystem::path& folder);
+    };
+    const Case cases[] = {
+        {"full disk", [](const std::filesystem::path&) { return test::FillTheDisk(), true; }},
+        {"read-only folder", test::MakeReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const std::filesystem::path file = folder / "prefs.db";
+        {
+            PrefsStore store;
+            ASSERT_TRUE(store.Open(file));
+            store.SetInt("Level", 37);
+            store.SetString("name", "kept");
+        }
+        const std::string before = ReadBytes(file);
+        int code = InChild([&] {
+            if (!c.prepare(folder.path())) return 10;
+            PrefsStore store;
+            if (store.Open(file)) return 11;
+            if (!store.IsReadOnlyCopy() || store.IsPersistent()) return 12;
+            if (store.GetInt("Level") != 37 || store.GetString("name") != "kept") return 13;
+            if (!log.Has(LogLevel::Error, "progress is read from it but cannot be saved")) return 14;
+            store.SetInt("Level", 38);  // played on in memory
+            if (store.GetInt("Level") != 38 || store.Commit()) return 15;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "prefs.db.corrupt-1"));
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(file));
+        EXPECT_EQ(store.GetInt("Level"), 37);
+    }
+}
+
+TEST_F(PrefsStoreTest, AFileBeyondTheSizeLimitIsDamagedAndMovedAsideUnread) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(File()));
+        store.SetString("blob", std::string(200000, 'b'));
+        store.SetInt("Level", 4);
+    }
+    const std::string big = ReadBytes(File());
+    PrefsStore store;
+    store.SetSizeLimit(64 << 10);
+    EXPECT_TRUE(store.Open(File()));
+    EXPECT_TRUE(store.Entries().empty());
+    EXPECT_TRUE(log.Has(LogLevel::Error, "beyond the limit of 65536"));
+    EXPECT_EQ(ReadBytes(Aside(1)), big);
+}
+
+// Looking at the preferences creates nothing and writes nothing.
+TEST_F(PrefsStoreTest, OpenReadOnlyReadsWithoutWritingAndCreatesNothing) {
+    PrefsStore missing;
+    EXPECT_FALSE(missing.OpenReadOnly(File()));
+    EXPECT_TRUE(missing.Entries().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(File()));
+        store.SetInt("Money", 12);
+    }
+    const std::string before = ReadBytes(File());
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.OpenReadOnly(File()));
+        EXPECT_EQ(store.GetInt("Money"), 12);
+        store.SetInt("Money", 13);
+        EXPECT_FALSE(store.Commit());
+    }
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db-wal"));
 }
 
 }  // namespace

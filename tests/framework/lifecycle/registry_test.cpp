@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/world.h"
@@ -84,7 +85,7 @@ class RegistryTest : public ::testing::Test {
 TEST_F(RegistryTest, LevelNumberWrapsAroundTheLevelAssets) {
   Start();
   const std::pair<int, const char*> cases[] = {{1, "Level 1"}, {20, "Level 20"}, {21, "Level 1"}, {40, "Level 20"},
-                                               {45, "Level 5"}};
+                                               {45, "Level 5"}, {std::numeric_limits<int>::max(), "Level 7"}};
   for (auto [stored, expected] : cases) {
     PrefManager::SetLevel(stored);
     world->LoadSceneNow("Main");
@@ -145,13 +146,22 @@ TEST_F(RegistryTest, MissingLevelManagerOrLevelAssetInstantiatesNothing) {
   EXPECT_NE(TandrelManagers::Instance()->SystemControlManager(), nullptr);
 }
 
-TEST_F(RegistryTest, PreviousLevelFromOneFindsNothingToPlay) {
+TEST_F(RegistryTest, AStoredLevelBelowOnePlaysLevelOneAndKeepsTheNumberUntilThePlayerMovesOn) {
   Start();
   world->LoadSceneNow("Main");
   GameManager::Instance()->PreviousLevel();
   world->Step();
   EXPECT_EQ(PrefManager::GetLevel(), 0);
-  EXPECT_EQ(PlayedLevelName(), "none");
+  EXPECT_EQ(PlayedLevelName(), "Level 1");
+  EXPECT_TRUE(world->log().Contains(engine::LogLevel::Warning, "The stored level 0 is below 1"));
+
+  PrefManager::SetLevel(std::numeric_limits<int>::min());
+  GameManager::Instance()->RestartLevel();
+  world->Step();
+  EXPECT_EQ(PlayedLevelName(), "Level 1");
+  GameManager::Instance()->NextLevel();
+  world->Step();
+  EXPECT_EQ(PrefManager::GetLevel(), std::numeric_limits<int>::min() + 1);
 }
 
 TEST_F(RegistryTest, NextLevelStoresTheNumberResetsMoneyEmptiesTheHubAndReloads) {

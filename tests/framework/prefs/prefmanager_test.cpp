@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "engine/core/world.h"
 #include "framework/Scripts/ActionManager.h"
@@ -98,6 +100,37 @@ TEST_F(PrefManagerTest, CountersAndTutorialStep) {
   EXPECT_EQ(PrefManager::GetLevel(), 4);
   PrefManager::ResetLevel();
   EXPECT_EQ(PrefManager::GetLevel(), 1);
+}
+
+// Stored values at the integer's limits stay there instead of wrapping round.
+TEST_F(PrefManagerTest, CountersAndBalancesSaturateAtTheIntegersLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* what;
+    std::function<void(int)> store;
+    std::function<void()> change;
+    std::function<int()> read;
+    int from, expected;
+  };
+  const Case cases[] = {
+      {"next level", PrefManager::SetLevel, PrefManager::IncrementLevel, PrefManager::GetLevel, kMax, kMax},
+      {"previous level", PrefManager::SetLevel, PrefManager::DecrementLevel, PrefManager::GetLevel, kMin, kMin},
+      {"money earned", PrefManager::SetMoney, [] { PrefManager::ChangeMoney(10); }, PrefManager::GetMoney, kMax - 3, kMax},
+      {"money spent", PrefManager::SetMoney, [] { PrefManager::ChangeMoney(-10); }, PrefManager::GetMoney, kMin + 3, kMin},
+      {"diamonds", PrefManager::SetDiamond, [] { PrefManager::ChangeDiamond(kMax); }, PrefManager::GetDiamond, 100, kMax},
+      {"tutorial step", [](int v) { engine::World::Current().prefs().SetInt(PrefManager::CURRENT_TUTORIAL_INDEX_PKEY, v); },
+       PrefManager::IncrementTutoIndex, PrefManager::GetTutorialIndex, kMax, kMax},
+      {"cross promotion shown", [](int v) { engine::World::Current().prefs().SetInt(PrefManager::CROSS_PROMO_ACTIVATION_COUNTER, v); },
+       PrefManager::CPActivationCountIncreased, PrefManager::GetCPActivationCounter, kMax, kMax},
+      {"cross promotion closed", [](int v) { engine::World::Current().prefs().SetInt(PrefManager::CROSS_PROMO_CANCEL_COUNTER, v); },
+       PrefManager::CPCanceled, PrefManager::GetCPCancelCount, kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.store(c.from);
+    c.change();
+    EXPECT_EQ(c.read(), c.expected);
+  }
 }
 
 // The keys are the store's exact, case-sensitive texts.

@@ -7,6 +7,7 @@
 #include "engine/platform/resources.h"
 #include "framework/Scripts/JsonHelper.h"
 #include "framework/Scripts/Managers/DataManager.h"
+#include "tests/engine/platform/edge_conditions.h"
 #include "tests/framework/savefiles/savefile_test_util.h"
 
 using namespace Tandrel;
@@ -136,7 +137,7 @@ TEST_F(DataManagerTest, MissingOrEmptyFileReadsNone) {
   WriteRaw("GameData.json", "");
   EXPECT_FALSE(data.ReadJson<GameData>());
   EXPECT_FALSE(data.ReadJson<GameData>(false, true));
-  EXPECT_FALSE(FileExists("GameData.json.corrupt"));
+  EXPECT_FALSE(FileExists("GameData.json.corrupt-1"));
   EXPECT_FALSE(Logged(LogLevel::Error, "DataManager"));
 }
 
@@ -178,30 +179,75 @@ TEST_F(DataManagerTest, DamagedFileIsAReadErrorAndIsKeptAside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     world->log().ClearCaptured();
-    std::filesystem::remove(DataRoot() / "GameData.json.corrupt");
+    std::filesystem::remove(DataRoot() / "GameData.json.corrupt-1");
     WriteRaw("GameData.json", c.content);
     EXPECT_FALSE(data.ReadJson<GameData>());
     EXPECT_TRUE(Logged(LogLevel::Error, "DataManager: cannot read \"GameData.json\""));
     EXPECT_TRUE(Logged(LogLevel::Error, c.reason));
-    EXPECT_TRUE(Logged(LogLevel::Error, "kept in \"GameData.json.corrupt\""));
+    EXPECT_TRUE(Logged(LogLevel::Error, "kept in \"GameData.json.corrupt-1\""));
+    EXPECT_EQ(data.lastReadStatus, DataManager::ReadStatus::Damaged);
     EXPECT_EQ(ReadRaw("GameData.json"), c.content);
-    EXPECT_EQ(ReadRaw("GameData.json.corrupt"), c.content);
+    EXPECT_EQ(ReadRaw("GameData.json.corrupt-1"), c.content);
   }
+}
+
+// Every damaged save is kept under its own number: a second one never replaces the first.
+TEST_F(DataManagerTest, EachUnreadableSaveIsKeptUnderItsOwnNumber) {
+  for (const char* damage : {"{first", "{second", "{third"}) {
+    WriteRaw("GameData.json", damage);
+    EXPECT_FALSE(data.ReadJson<GameData>());
+  }
+  EXPECT_EQ(ReadRaw("GameData.json.corrupt-1"), "{first");
+  EXPECT_EQ(ReadRaw("GameData.json.corrupt-2"), "{second");
+  EXPECT_EQ(ReadRaw("GameData.json.corrupt-3"), "{third");
+}
+
+TEST_F(DataManagerTest, AnUnreadableSaveWithNoRoomForItsCopyStaysAsItIs) {
+  WriteRaw("GameData.json", "{\"name\": [ {\"obstacleDatas\": 12");
+  const int code = engine::test::InChild([&] {
+    engine::test::FillTheDisk();
+    if (data.ReadJson<GameData>()) return 1;
+    if (data.lastReadStatus != DataManager::ReadStatus::DamagedNoCopy) return 2;
+    return Logged(LogLevel::Error, "no copy of it could be kept, so it stays as it is") ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadRaw("GameData.json"), "{\"name\": [ {\"obstacleDatas\": 12");
+  EXPECT_FALSE(FileExists("GameData.json.corrupt-1"));
+}
+
+// A file beyond the size limit is never read in whole: it moves aside unread.
+TEST_F(DataManagerTest, ASaveBeyondTheSizeLimitIsDamagedAndMovedAsideUnread) {
+  std::vector<ObstacleData> many(200, ObstacleData{ObstacleType::Saw, 1, 3, true});
+  ASSERT_TRUE(data.WriteJson(many));
+  const std::string big = ReadRaw("ObstacleData.json");
+  ASSERT_GT(big.size(), 4096u);
+  world->dataFolder().SetSizeLimit(4096);
+  EXPECT_FALSE(data.ReadJson<ObstacleData>());
+  EXPECT_TRUE(Logged(LogLevel::Error, "bytes, beyond the limit of 4096; it is kept as \"ObstacleData.json.corrupt-1\""));
+  EXPECT_EQ(data.lastReadStatus, DataManager::ReadStatus::Damaged);
+  EXPECT_FALSE(FileExists("ObstacleData.json"));
+  EXPECT_EQ(ReadRaw("ObstacleData.json.corrupt-1"), big);
+  // Within the limit again, a fresh list is written as usual.
+  EXPECT_TRUE(data.WriteJson(ObstacleData{}));
+  EXPECT_EQ(data.ReadJson<ObstacleData>()->size(), 1u);
 }
 
 TEST_F(DataManagerTest, AppendingOverADamagedFileStartsAfreshOnceTheOldBytesAreSafe) {
   WriteRaw("ObstacleData.json", "{\"name\":[{\"gridId\":1},");
   ASSERT_TRUE(data.WriteJson(ObstacleData{ObstacleType::Jumper, 0, 2, false}, true));
   EXPECT_EQ(GridIds(*data.ReadJson<ObstacleData>()), (std::vector<int>{2}));
-  EXPECT_EQ(ReadRaw("ObstacleData.json.corrupt"), "{\"name\":[{\"gridId\":1},");
+  EXPECT_EQ(ReadRaw("ObstacleData.json.corrupt-1"), "{\"name\":[{\"gridId\":1},");
 
-  // Nowhere to keep them: nothing is written over them.
+  // Nowhere to keep them (a full disk): nothing is written over them.
   WriteRaw("ObstacleData.json", "{broken");
-  std::filesystem::remove(DataRoot() / "ObstacleData.json.corrupt");
-  std::filesystem::create_directory(DataRoot() / "ObstacleData.json.corrupt");
-  EXPECT_FALSE(data.WriteJson(ObstacleData{}, true));
+  const int code = engine::test::InChild([&] {
+    engine::test::FillTheDisk();
+    if (data.WriteJson(ObstacleData{}, true)) return 1;
+    return Logged(LogLevel::Error, "nothing appended to \"ObstacleData.json\"") ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadRaw("ObstacleData.json"), "{broken");
-  EXPECT_TRUE(Logged(LogLevel::Error, "nothing appended to \"ObstacleData.json\""));
+  EXPECT_FALSE(FileExists("ObstacleData.json.corrupt-2"));
 }
 
 TEST_F(DataManagerTest, ResourcesAreReadOnly) {
@@ -298,7 +344,7 @@ TEST_F(DataManagerTest, TextThatIsNotScrambledIsRefused) {
   WriteRaw("GameData.json", "{\"name\":[]}");
   EXPECT_FALSE(data.ReadJson<GameData>(false, true));
   EXPECT_TRUE(Logged(LogLevel::Error, "not scrambled text"));
-  EXPECT_TRUE(FileExists("GameData.json.corrupt"));
+  EXPECT_TRUE(FileExists("GameData.json.corrupt-1"));
 }
 
 TEST_F(DataManagerTest, ScrambledFilesRoundTripAnyText) {

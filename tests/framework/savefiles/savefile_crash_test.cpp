@@ -75,7 +75,7 @@ TEST_F(SaveFileCrashTest, KilledWriterLeavesAWholeRecord) {
     const Snapshot& found = read->front();
     EXPECT_GT(found.version, base);
     EXPECT_EQ(found, Snapshot::Of(found.version));
-    EXPECT_FALSE(FileExists("Snapshot.json.corrupt"));
+    EXPECT_FALSE(FileExists("Snapshot.json.corrupt-1"));
   }
 }
 

@@ -2,6 +2,11 @@
 // a full field, and save files that name what the field cannot hold.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -180,13 +185,13 @@ TEST_F(SavedLayoutTest, AnUnreadableSaveStartsAFreshRecordOnceAndKeepsTheBrokenC
   for (Case c : {Case{"{\"name\": [ {\"obstacleDatas\": 12", true}, Case{"", false}, Case{"{\"name\":[]}", false}}) {
     SCOPED_TRACE(c.text);
     Tandrel::PrefManager::SetMoney(10);
-    std::filesystem::remove(dataDir / "GameData.json.corrupt");
+    std::filesystem::remove(dataDir / "GameData.json.corrupt-1");
     WriteSave(c.text);
     Load();
     EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 60);
     EXPECT_TRUE(Saved().obstacleDatas.empty());
     EXPECT_EQ(Saved().unlockedTypes, std::vector<ObstacleType>{ObstacleType::Pike});
-    EXPECT_EQ(std::filesystem::exists(dataDir / "GameData.json.corrupt"), c.broken);
+    EXPECT_EQ(std::filesystem::exists(dataDir / "GameData.json.corrupt-1"), c.broken);
     if (c.broken) {
       EXPECT_TRUE(FileRecords().empty());
       // The fresh record is on disk: the next start gives no second gift.
@@ -205,6 +210,166 @@ TEST_F(SavedLayoutTest, ABoughtTrapLandsOnAFreeCell) {
   ActionManager::OnObstacleSpawn(ObstacleType::Spike);
   ASSERT_NE(On(6), nullptr);
   EXPECT_EQ(On(6)->ObstacleType(), ObstacleType::Spike);
+}
+
+}  // namespace
+}  // namespace fieldtest
+
+namespace fieldtest {
+namespace {
+
+using Tandrel::PrefManager;
+
+// Stops a copy of this process at a chosen moment, as a kill would: nothing after it runs.
+template <class Body>
+void KilledAfter(Body body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Moving on is all or nothing on disk: a kill anywhere in the next button's work leaves either the
+// level with its traps or the next level with an empty field.
+TEST_F(SavedLayoutTest, AKillWhileMovingOnLeavesTheLevelWithItsTrapsOrTheNextLevelEmpty) {
+  struct Case {
+    const char* what;
+    bool movedOn;
+    void (*act)();
+  };
+  const Case cases[] = {
+      {"the layout emptied, the level not yet raised", false, [] { ActionManager::PrepareDataForNextLevel(); }},
+      {"both done, the frame not yet ended", true,
+       [] {
+         ActionManager::PrepareDataForNextLevel();
+         Tandrel::GameManager::Instance()->NextLevel();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrefManager::SetLevel(3);
+    Load();
+    Place(ObstacleType::Pike, 1);
+    Place(ObstacleType::Spike, 4);
+    Frames(1);
+    KilledAfter(c.act);
+    Start();
+    Load();
+    EXPECT_EQ(PrefManager::GetLevel(), c.movedOn ? 4 : 3);
+    EXPECT_EQ(ActionManager::SpawnedObstacleCount(), c.movedOn ? 0 : 2);
+    EXPECT_EQ(FileRecords().size(), c.movedOn ? 0u : 2u);
+    EXPECT_FALSE(PrefManager::IsLayoutClearPending());
+    // An empty field for the next case.
+    ActionManager::PrepareDataForNextLevel();
+    Tandrel::GameManager::Instance()->NextLevel();
+    Frames(1);
+  }
+}
+
+// The level reached the disk with its note, the emptied layout did not: the next start empties it.
+TEST_F(SavedLayoutTest, ALayoutLeftFromTheLevelBeforeIsEmptiedAtTheNextStart) {
+  Load();
+  Place(ObstacleType::Pike, 1);
+  ActionManager::OnObstacleButtonUnlocked(ObstacleType::Spike);
+  PrefManager::SetLevel(8);
+  PrefManager::SetLayoutClearPending(true);
+  Frames(1);
+  Start();
+  Load();
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 0);
+  EXPECT_TRUE(FileRecords().empty());
+  EXPECT_EQ(Saved().unlockedTypes, (std::vector<ObstacleType>{ObstacleType::Pike, ObstacleType::Spike}));
+  EXPECT_FALSE(PrefManager::IsLayoutClearPending());
+  EXPECT_EQ(PrefManager::GetLevel(), 8);
+}
+
+TEST_F(SavedLayoutTest, AbsurdRecordsAreSkippedWithALineEachUpToACount) {
+  std::string traps;
+  for (int i = 0; i < 25; ++i)
+    traps += R"({"type":3,"obstacleLevel":-)" + std::to_string(i + 1) + R"(,"gridId":)" + std::to_string(i) +
+             R"(,"isTurned":false},)";
+  WriteSave(R"({"name":[{"obstacleDatas":[)" + traps +
+            R"({"type":0,"obstacleLevel":1,"gridId":6,"isTurned":true}],"unlockedTypes":[3,77,0,-2]}]})");
+  Load();
+  EXPECT_EQ(GridIds(Saved().obstacleDatas), std::vector<int>{6});
+  EXPECT_EQ(Saved().unlockedTypes, (std::vector<ObstacleType>{ObstacleType::Pike, ObstacleType::Spike}));
+  EXPECT_TRUE(Logged(*world, "The saved Pike on grid id 0 has the level -1 and is skipped"));
+  EXPECT_FALSE(Logged(*world, "grid id 10 has the level"));
+  EXPECT_TRUE(Logged(*world, "17 more damaged saved records were skipped"));
+  ASSERT_NE(On(6), nullptr);
+  EXPECT_TRUE(On(6)->isTurned);
+}
+
+// An unreadable save that could not be copied (full disk) is never written over in that run.
+TEST_F(SavedLayoutTest, AnUnreadableSaveThatCouldNotBeCopiedIsNeverWrittenOver) {
+  const std::string damaged = R"({"name": [ {"obstacleDatas": [ {"type": 3, "grid)";
+  WriteSave(damaged);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit full = limit;
+    full.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    Start();
+    Load();
+    ::setrlimit(RLIMIT_FSIZE, &limit);  // room again
+    Place(ObstacleType::Pike, 2);
+    Frames(2);
+    ::_exit(Logged(*world, "could not be read nor copied; it is left in place") ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(SaveText(), damaged);
+  EXPECT_FALSE(std::filesystem::exists(dataDir / "GameData.json.corrupt-1"));
+}
+
+// With a disk that takes no writes the saved progress is played, said once, and left as it was.
+TEST_F(SavedLayoutTest, ADiskThatTakesNoWritesPlaysTheSavedProgressAndLeavesItAsItWas) {
+  Load();
+  Place(ObstacleType::Pike, 1);
+  Place(ObstacleType::Turn, 9);
+  PrefManager::SetLevel(6);
+  PrefManager::SetMoney(321);
+  Frames(1);
+  Start();  // closes the store cleanly
+  const std::string before = SaveText();
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    Start();
+    std::vector<std::string> toasts;
+    beforeFirstFrame = [&] { ActionManager::ShowToastMessage.Add([&](const std::string& m) { toasts.push_back(m); }); };
+    Load();
+    int code = 0;
+    if (PrefManager::GetLevel() != 6 || PrefManager::GetMoney() != 321) code = 1;
+    else if (ActionManager::SpawnedObstacleCount() != 2) code = 2;
+    else if (toasts != std::vector<std::string>{GameDataController::kCannotSaveToast}) code = 3;
+    Place(ObstacleType::Pike, 3);
+    ActionManager::PrepareDataForNextLevel();
+    Tandrel::GameManager::Instance()->NextLevel();
+    Frames(1);
+    // The run goes on in memory: the next level is empty, and no second notice.
+    if (code == 0 && (PrefManager::GetLevel() != 7 || ActionManager::SpawnedObstacleCount() != 0)) code = 4;
+    if (code == 0 && toasts.size() != 1) code = 5;
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(SaveText(), before);
+  Load();
+  EXPECT_EQ(PrefManager::GetLevel(), 6);
+  EXPECT_EQ(ActionManager::SpawnedObstacleCount(), 2);
 }
 
 }  // namespace
