@@ -72,8 +72,10 @@ class TraceReader {
       hitsOf_.erase(chibi);
     } else if (event == "chibi_landed") {
       if (Field<bool>(line, "alive", false)) ++r_.landedAlive;
-    } else if (event.find("interstitial") != std::string::npos) {
-      ++r_.ads;
+    } else if (event == "ad") {
+      if (Field<std::string>(line, "phase", "") == "shown") ++r_.ads;
+    } else if (event == "coffee_break") {
+      if (Field<std::string>(line, "phase", "") == "started") ++r_.coffeeBreaks;
     }
   }
 
@@ -197,6 +199,7 @@ nlohmann::ordered_json ToJson(const GameRecord& r) {
   j["landedAlive"] = r.landedAlive;
   j["waves"] = r.waves;
   j["ads"] = r.ads;
+  j["coffeeBreaks"] = r.coffeeBreaks;
   return j;
 }
 
@@ -223,6 +226,7 @@ bool FromJson(const nlohmann::json& j, GameRecord& r) {
   r.landedAlive = Field<int>(j, "landedAlive", 0);
   VectorFrom(j, "waves", r.waves);
   r.ads = Field<int>(j, "ads", 0);
+  r.coffeeBreaks = Field<int>(j, "coffeeBreaks", 0);
   return true;
 }
 

@@ -58,8 +58,9 @@ struct GameRecord {
   int landedAlive = 0;
   // game seconds of each wave that ended, in order
   std::vector<double> waves;
-  // full-screen ads seen in play
+  // full-screen ads (interstitial or rewarded) shown in play, and coffee breaks opened
   int ads = 0;
+  int coffeeBreaks = 0;
 
   int TotalHits() const;
   double TotalDamage() const;

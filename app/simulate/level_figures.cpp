@@ -29,7 +29,7 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
   f.games = static_cast<int>(games.size());
   std::vector<double> times, ends, perChibi;
   int played = 0;
-  double chibis = 0, landed = 0, ads = 0;
+  double chibis = 0, landed = 0, ads = 0, breaks = 0;
   std::vector<std::vector<double>> waves, money;
   for (const GameRecord* g : games) {
     switch (g->outcome) {
@@ -48,6 +48,7 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
     chibis += g->chibis;
     landed += g->landedAlive;
     ads += g->ads;
+    breaks += g->coffeeBreaks;
     for (int h : g->hitsPerChibi) perChibi.push_back(h);
     for (const auto& [kind, n] : g->bought) f.kinds[kind].bought += n;
     for (const auto& [kind, n] : g->sold) f.kinds[kind].sold += n;
@@ -66,6 +67,7 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
   f.chibis = Mean(chibis, played);
   f.landedAlive = Mean(landed, played);
   f.ads = Mean(ads, played);
+  f.coffeeBreaks = Mean(breaks, played);
   double totalHits = 0;
   for (double h : perChibi) totalHits += h;
   f.hitsPerChibi = Mean(totalHits, static_cast<int>(perChibi.size()));
@@ -198,6 +200,7 @@ nlohmann::ordered_json ToJson(const LevelFigures& f) {
   j["hitsPerChibi"] = Round(f.hitsPerChibi);
   j["hitsPerChibiMedian"] = Round(f.hitsPerChibiMedian);
   j["ads"] = Round(f.ads);
+  j["coffeeBreaks"] = Round(f.coffeeBreaks);
   nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
   for (const auto& [kind, k] : f.kinds)
     kinds[kind] = {{"bought", Round(k.bought)}, {"sold", Round(k.sold)},   {"damage", Round(k.damage)},

@@ -43,6 +43,7 @@ struct LevelFigures {
   double chibis = 0;
   double landedAlive = 0;
   double ads = 0;
+  double coffeeBreaks = 0;
   // over the chibis that died
   double hitsPerChibi = 0;
   double hitsPerChibiMedian = 0;

@@ -107,14 +107,14 @@ nlohmann::ordered_json SummaryJson(const SweepOutput& output, const std::vector<
 std::string GamesCsv(const std::vector<GameRecord>& games) {
   const std::vector<std::string> kinds = KindOrder(games);
   std::ostringstream out;
-  out << "level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads";
+  out << "level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,coffee_breaks";
   for (const char* what : {"bought", "sold", "damage", "kills"})
     for (const std::string& kind : kinds) out << ',' << what << '_' << CsvField(kind);
   out << ",detail\n";
   for (const GameRecord& g : games) {
     out << g.level << ',' << g.seed << ',' << ToString(g.outcome) << ',' << Num(g.seconds) << ',' << g.moneyStart << ','
         << g.moneyEnd << ',' << g.chibis << ',' << g.TotalHits() << ',' << g.landedAlive << ',' << g.waves.size()
-        << ',' << g.ads;
+        << ',' << g.ads << ',' << g.coffeeBreaks;
     for (const std::string& kind : kinds) out << ',' << Num(At(g.bought, kind));
     for (const std::string& kind : kinds) out << ',' << Num(At(g.sold, kind));
     for (const std::string& kind : kinds) out << ',' << Num(At(g.damage, kind));

@@ -275,14 +275,14 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
 
   h += "<h2>Levels</h2>\n<table><tr><th>level</th><th>games</th><th>won</th><th>win share</th><th>time to win "
        "(median)</th><th>middle half</th><th>money at end</th><th>chibis</th><th>hits per chibi</th><th>landed "
-       "alive</th><th>ads</th><th>failed</th><th class=\"l\">against its neighbours</th></tr>\n";
+       "alive</th><th>ads</th><th>coffee breaks</th><th>failed</th><th class=\"l\">against its neighbours</th></tr>\n";
   for (const LevelFigures& f : levels) {
     h += std::string(f.flags.empty() ? "<tr>" : "<tr class=\"flag\">") + "<td>" + std::to_string(f.level) + "</td><td>" +
          std::to_string(f.games) + "</td><td>" + std::to_string(f.won) + "</td><td>" + Pct(f.winShare) + "</td><td>" +
          (f.timeToWin.count ? F(f.timeToWin.median) + " s" : "&ndash;") + "</td><td>" +
          (f.timeToWin.count ? F(f.timeToWin.p25) + "&ndash;" + F(f.timeToWin.p75) + " s" : "&ndash;") + "</td><td>" +
          (f.moneyEnd.count ? F(f.moneyEnd.median) : "&ndash;") + "</td><td>" + F(f.chibis, 1) + "</td><td>" +
-         F(f.hitsPerChibi, 1) + "</td><td>" + F(f.landedAlive, 1) + "</td><td>" + F(f.ads, 1) + "</td><td" +
+         F(f.hitsPerChibi, 1) + "</td><td>" + F(f.landedAlive, 1) + "</td><td>" + F(f.ads, 1) + "</td><td>" + F(f.coffeeBreaks, 1) + "</td><td" +
          (f.failures() ? " class=\"bad\">" : ">") + std::to_string(f.failures()) + "</td><td class=\"l\">";
     std::string flags;
     for (const std::string& flag : f.flags) flags += (flags.empty() ? "" : "; ") + Escape(flag);

@@ -33,6 +33,13 @@ engine::Text& LocalLabelIn(engine::Transform& parent, const std::string& name, T
   return LocalLabel(ui::Stretch(name, parent), text, size, color, bold);
 }
 
+void FollowLanguage(engine::Text& label, Tandrel::TextName text, const std::string& format) {
+  auto& updater = label.gameObject().AddComponent<Tandrel::TextLanguageUpdater>();
+  updater.textName = text;
+  updater.format = format;
+  updater.texts = {&label};
+}
+
 void SpriteLook::LateUpdate() {
   engine::Image* target = image.Get();
   if (!target || target->sprite() == shown_) return;

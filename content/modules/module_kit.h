@@ -20,6 +20,9 @@ engine::Text& LocalLabel(engine::RectTransform& rect, Tandrel::TextName text, in
 engine::Text& LocalLabelIn(engine::Transform& parent, const std::string& name, Tandrel::TextName text, int size,
                            engine::Color color, bool bold = true);
 
+// Keeps an existing label on a text of the active language, written into `format` ("\u25B6 {0}").
+void FollowLanguage(engine::Text& label, Tandrel::TextName text, const std::string& format = {});
+
 // The renderer draws no sprite pictures: the sprite name of an image picks its colour and, on a
 // label over it, a symbol of the font.
 class SpriteLook : public engine::Component {

@@ -12,6 +12,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/diagnostics/trace.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/QuarnUtil.h"
 #include "framework/SettingModule/SettingsPanelButton.h"
 #include "framework/SettingModule/TandrelSettingsPanel.h"
@@ -29,11 +31,11 @@ using ui::Palette;
 
 struct PanelLayout {
   static constexpr float kWidth = 900;
-  static constexpr float kHeight = 1290;
+  static constexpr float kHeight = 1380;
   static constexpr float kRowWidth = 800;
   static constexpr float kRowHeight = 130;
-  static constexpr float kFirstRow = -210;
-  static constexpr float kRowStep = 140;
+  static constexpr float kFirstRow = -200;
+  static constexpr float kRowStep = 135;
   static constexpr float kSwitchWidth = 220;
   static constexpr float kHandleX = 50;
   static constexpr float kHandleSize = 104;
@@ -171,6 +173,25 @@ Tandrel::SettingsPanelButton& SliderRow(engine::Transform& panel, float y, Setti
   return Control(row.gameObject(), type, icon, {});
 }
 
+// The language: its own name on a button that goes on to the next shipped language.
+void LanguageRow(engine::Transform& panel, float y) {
+  RectTransform& row = ui::Place("Row language", panel, {0.5f, 1}, {0, y}, {PanelLayout::kRowWidth, PanelLayout::kRowHeight});
+  RectTransform& icon = ui::Place("Icon", row.transform(), {0, 0.5f}, {0, 0}, {110, 110});
+  ui::Fill(icon, Palette::Blue());
+  ui::LabelIn(icon.transform(), "Glyph", "A\xE2\x86\x94", 48, Color::White());
+  LocalLabel(ui::Place("Label", row.transform(), {0, 0.5f}, {140, 0}, {340, 100}), TextName::LANGUAGE_TEXT, 56,
+             Palette::Ink(), true, engine::TextAnchor::MiddleLeft);
+  RectTransform& choice = ui::Place("Language Button", row.transform(), {1, 0.5f}, {0, 0}, {300, PanelLayout::kRowHeight});
+  ui::ButtonBox(choice, Palette::Blue(), "", 40).onClick().AddListener(choice.gameObject(), [] {
+    Tandrel::LanguageInitializer* languages = Tandrel::LanguageInitializer::Instance();
+    const Tandrel::LocalizationBase* next = languages->NextLanguage();
+    if (!next) return;
+    languages->SelectLanguage(next);
+    if (engine::Trace::Enabled()) engine::Trace::Emit("settings", {{"control", "Language"}, {"state", next->Language()}});
+  });
+  LocalLabel(ui::Stretch("Caption", choice.transform(), 10), TextName::LANGUAGE_NAME, 52, Color::White());
+}
+
 engine::Button& WideButton(engine::Transform& panel, const std::string& name, Vec2 position, Color color,
                            const char* glyph, TextName caption) {
   RectTransform& rect = ui::Place(name, panel, {0.5f, 0}, position, {390, 150});
@@ -203,7 +224,8 @@ Tandrel::TandrelSettingsPanel& BuildSettingsPanel(engine::Transform& canvasRoot)
   RectTransform& card = ui::Place("Settings Panel", root.transform(), {0.5f, 0.5f}, {0, 0},
                                   {PanelLayout::kWidth, PanelLayout::kHeight});
   ui::Fill(card, Palette::Cream(), true);
-  LocalLabel(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -40}, {640, 110}), TextName::SETTINGS_TEXT, 76,
+  // Clear of the close button in the corner.
+  LocalLabel(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -40}, {560, 110}), TextName::SETTINGS_TEXT, 76,
              Palette::Ink());
   RectTransform& close = ui::Place("Close Button", card.transform(), {1, 1}, {-20, -20}, {130, 130});
   ui::ButtonBox(close, Palette::Red(), "\xE2\x9C\x95", 70).onClick().AddListener(panel, [ref] {
@@ -226,6 +248,8 @@ Tandrel::TandrelSettingsPanel& BuildSettingsPanel(engine::Transform& canvasRoot)
   y -= PanelLayout::kRowStep;
   addSwitch(SettingButtonType::Vibration, TextName::VIBRATION, &P::VibrationButton);
   addSwitch(SettingButtonType::PushNotification, TextName::PUSH_NOTIFICATION_TEXT, &P::PushNotificationButton);
+
+  LanguageRow(card.transform(), y);
 
   WideButton(card.transform(), "Restart Button", {-205, 50}, Palette::Orange(), "\xE2\x86\xBB", TextName::RESTART)
       .onClick()

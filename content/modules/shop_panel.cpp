@@ -139,7 +139,7 @@ engine::GameObject& TicketContent(engine::Transform& box, float height) {
   LocalLabelIn(badge.transform(), "Caption", TextName::AD_TEXT, 80, Color::White());
   LocalLabel(ui::Place("Title", offer.transform(), {0.5f, 1}, {0, -190}, {760, 80}), TextName::FREE_TICKET_TEXT, 60,
              Palette::Gold());
-  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 20}, {600, 140});
+  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {600, 130});
   watch.gameObject().AddComponent<TicketButtonArea>().ticketAdButton = badge.gameObject().AddComponent<engine::Button>();
   y -= itemHeight + gap;
 
@@ -235,9 +235,9 @@ void RegisterShopTemplates(engine::World& world) {
     hand.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     hand.SetSizeDelta({200, 260});
     hand.SetAnchoredPosition({0, -160});
-    ui::Label(ui::Place("Shadow", hand.transform(), {0.5f, 0.5f}, {6, -6}, {200, 260}), "\xE2\x98\x9D", 190,
-              {0.1f, 0.12f, 0.2f, 0.8f});
-    ui::Label(ui::Place("Glyph", hand.transform(), {0.5f, 0.5f}, {0, 0}, {200, 260}), "\xE2\x98\x9D", 190, Color::White());
+    // Dark on the light list, with a white rim so that it also shows on the dark offer card.
+    ui::Label(ui::Place("Rim", hand.transform(), {0.5f, 0.5f}, {5, -5}, {200, 260}), "\xE2\x98\x9D", 240, Color::White());
+    ui::Label(ui::Place("Glyph", hand.transform(), {0.5f, 0.5f}, {0, 0}, {200, 260}), "\xE2\x98\x9D", 240, Palette::Ink());
     hand.gameObject().AddComponent<ShopHand>();
     return hand.gameObject();
   });

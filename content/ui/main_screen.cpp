@@ -6,6 +6,7 @@
 #include "content/ads/ad_overlay.h"
 #include "content/ads/ads_screen.h"
 #include "content/field/field_layers.h"
+#include "content/modules/module_kit.h"
 #include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
 #include "content/ui/tutorial_overlay.h"
@@ -152,7 +153,8 @@ void BuildSpeedBar(engine::World& w, engine::Transform& parent) {
   fill.SetFillMethod(engine::FillMethod::Horizontal);
   fill.SetFillOrigin(engine::FillOrigin::Left);
   fill.SetFillAmount(0);
-  ui::LabelIn(bar.transform(), "Label", "\xE2\x9A\xA1 " + Tandrel::Localized(Tandrel::TextName::SPEED_TEXT), 40, Color::White());
+  modules::FollowLanguage(ui::LabelIn(bar.transform(), "Label", "", 40, Color::White()), Tandrel::TextName::SPEED_TEXT,
+                          "\xE2\x9A\xA1 {0}");
   auto& fireRate = bar.gameObject().AddComponent<FireRateBar>();
   fireRate.fillImage = &fill;
   fireRate.fireRateParticles = {&Sparks(w, bar, 0.25f, Palette::Gold(), 30),
@@ -180,18 +182,20 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
 void BuildPlayButton(engine::Transform& safe) {
   RectTransform& rect = ui::Place("PlayButton", safe, {0.5f, 0.5f}, {0, -120}, {640, 200});
   ui::Fill(rect, Palette::Green(), true);
-  ui::LabelIn(rect.transform(), "Caption", "\xE2\x96\xB6 " + Tandrel::Localized(Tandrel::TextName::PLAY_TEXT), 100, Color::White());
+  modules::FollowLanguage(ui::LabelIn(rect.transform(), "Caption", "", 100, Color::White()), Tandrel::TextName::PLAY_TEXT,
+                          "\xE2\x96\xB6 {0}");
   rect.gameObject().AddComponent<Tandrel::PlayButton>();
 }
 
-GameObject& EndPanel(engine::Transform& parent, const std::string& name, const std::string& title, Color titleColor,
+GameObject& EndPanel(engine::Transform& parent, const std::string& name, Tandrel::TextName title, Color titleColor,
                      bool withNext) {
   RectTransform& dim = ui::Stretch(name, parent);
   ui::Fill(dim, Palette::Dim(), true);
   RectTransform& card = ui::Place("Card", dim.transform(), {0.5f, 0.5f}, {0, 40}, {880, withNext ? 1020.0f : 820.0f});
   ui::Fill(card, Palette::Cream());
   card.gameObject().AddComponent<SingleUseControls>();
-  ui::Label(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -50}, {820, 110}), title, 80, titleColor);
+  modules::FollowLanguage(ui::Label(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -50}, {820, 110}), "", 80, titleColor),
+                          title);
   ui::Label(ui::Place("Stars", card.transform(), {0.5f, 1}, {0, -170}, {820, 150}),
             withNext ? "\xE2\x98\x85 \xE2\x98\x85 \xE2\x98\x85" : "\xE2\x98\x86", 120, Palette::Gold());
   ui::Label(ui::Place("Level", card.transform(), {0.5f, 1}, {0, -330}, {820, 80}),
@@ -201,11 +205,15 @@ GameObject& EndPanel(engine::Transform& parent, const std::string& name, const s
   money.gameObject().AddComponent<MoneyUIController>();
   float y = 60;
   RectTransform& retry = ui::Place("Retry Button", card.transform(), {0.5f, 0}, {0, y}, {600, 150});
-  ui::ButtonBox(retry, Palette::Blue(), "\xE2\x86\xBB " + Tandrel::Localized(Tandrel::TextName::RETRY_TEXT), 64);
+  ui::ButtonBox(retry, Palette::Blue(), " ", 64);
+  modules::FollowLanguage(*retry.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::RETRY_TEXT,
+                          "\xE2\x86\xBB {0}");
   retry.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::RetryButton;
   if (withNext) {
     RectTransform& next = ui::Place("Next Button", card.transform(), {0.5f, 0}, {0, y + 180}, {600, 180});
-    ui::ButtonBox(next, Palette::Green(), Tandrel::Localized(Tandrel::TextName::NEXT_TEXT) + " \xE2\x96\xB6", 80);
+    ui::ButtonBox(next, Palette::Green(), " ", 80);
+    modules::FollowLanguage(*next.gameObject().GetComponentInChildren<engine::Text>(), Tandrel::TextName::NEXT_TEXT,
+                            "{0} \xE2\x96\xB6");
     next.gameObject().AddComponent<Tandrel::GameEndButtonController>().type = Tandrel::ButtonType::NextButton;
   }
   return dim.gameObject();
@@ -216,8 +224,8 @@ void BuildEndPanels(engine::Transform& canvasRoot) {
   auto& end = holder.gameObject().AddComponent<Tandrel::GameEndPanel>();
   RectTransform& safe = ui::Stretch("Safe Area", holder.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  GameObject& win = EndPanel(safe.transform(), "Win Panel", Tandrel::Localized(Tandrel::TextName::SUCCESS_TEXT), Palette::Ink(), true);
-  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", Tandrel::Localized(Tandrel::TextName::YOU_FAILED_TEXT), Palette::Red(), false);
+  GameObject& win = EndPanel(safe.transform(), "Win Panel", Tandrel::TextName::SUCCESS_TEXT, Palette::Ink(), true);
+  GameObject& fail = EndPanel(safe.transform(), "Fail Panel", Tandrel::TextName::YOU_FAILED_TEXT, Palette::Red(), false);
   end.panels = {&win, &fail};
 }
 

@@ -17,6 +17,7 @@
 #include "game/Scripts/UI/InteractableFade.h"
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/ScrollArea.h"
+#include "content/modules/module_kit.h"
 #include "framework/Localization/LanguageInitializer.h"
 
 namespace content::ui {
@@ -77,12 +78,13 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
   trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {272, 48}), Tandrel::Localized(Tandrel::TextName::BUY_TEXT), 40, Color::White());
   trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 2}, {272, 66}), "0", 56, Palette::Gold());
   RectTransform& max = Stretch("Max", strip.transform());
-  Label(max, Tandrel::Localized(Tandrel::TextName::MAX_TEXT), 60, Palette::Red());
+  modules::FollowLanguage(Label(max, "", 60, Palette::Red()), Tandrel::TextName::MAX_TEXT);
   max.gameObject().SetActive(false);
   trap.maxText = &max.gameObject();
   RectTransform& ad = Stretch("Ad Badge", strip.transform(), 6);
   Fill(ad, Palette::Purple());
-  LabelIn(ad.transform(), "Caption", "\xE2\x96\xB6 " + Tandrel::Localized(Tandrel::TextName::AD_TEXT), 52, Color::White());
+  modules::FollowLanguage(LabelIn(ad.transform(), "Caption", "", 52, Color::White()), Tandrel::TextName::AD_TEXT,
+                          "\xE2\x96\xB6 {0}");
   ad.gameObject().SetActive(false);
   trap.adButtonGraphic = &ad.transform();
   (void)w;

@@ -66,6 +66,7 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 // Every row of the prefs table into `values`; SQLITE_DONE or the error code.
 int ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values, const std::filesystem::path& file) {
     Statement rows(db, "SELECT key, type, value FROM prefs");
+    CappedLog skipped(LogLevel::Warning);
     int rc = SQLITE_OK;
     while ((rc = rows.Step()) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.get();
@@ -91,8 +92,9 @@ int ReadRows(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values,
             values[key] = ColumnText(row, 2);
             continue;
         }
-        LogWarning("prefs: skipped the malformed entry \"" + key + "\" in " + Quote(file));
+        skipped.Write("prefs: skipped the malformed entry \"" + key + "\" in " + Quote(file));
     }
+    skipped.Finish("malformed entries were skipped in " + Quote(file));
     return rc;
 }
 

@@ -23,25 +23,25 @@ LanguageInitializer* LanguageInitializer::Instance() {
   return &created;
 }
 
-const LocalizationBase* LanguageInitializer::English() const {
+const LocalizationBase* LanguageInitializer::Find(const std::string& language) const {
   for (const LocalizationBase* l : Languages)
-    if (l && l->Language() == LocalizationBase::kEnglish) return l;
+    if (l && l->Language() == language) return l;
   return nullptr;
 }
+
+const LocalizationBase* LanguageInitializer::English() const { return Find(LocalizationBase::kEnglish); }
 
 void LanguageInitializer::Init(const LocalizationBase* selectedLanguage) {
   const std::string system =
       engine::World::HasCurrent() ? engine::World::Current().application().SystemLanguage() : LocalizationBase::kEnglish;
   activeLanguage = selectedLanguage;
-  if (!activeLanguage) {
-    for (const LocalizationBase* l : Languages)
-      if (l && l->Language() == system) {
-        activeLanguage = l;
-        break;
-      }
-  }
+  if (!activeLanguage && engine::World::HasCurrent())
+    activeLanguage = Find(engine::World::Current().prefs().GetString(PREF_SELECTED_LANGUAGE, ""));
+  // What was asked for: a pick, else the device's language.
+  const std::string wanted = activeLanguage ? activeLanguage->Language() : system;
+  if (!activeLanguage) activeLanguage = Find(system);
   if (!activeLanguage) activeLanguage = English();
-  ReportGaps(system);
+  ReportGaps(wanted);
 }
 
 void LanguageInitializer::ReportGaps(const std::string& system) {
@@ -63,6 +63,24 @@ void LanguageInitializer::ReportGaps(const std::string& system) {
 
 void LanguageInitializer::UpdateActiveLanguage() {
   Init();
+  RefreshLabels();
+}
+
+void LanguageInitializer::SelectLanguage(const LocalizationBase* language) {
+  if (!language) return;
+  engine::World::Current().prefs().SetString(PREF_SELECTED_LANGUAGE, language->Language());
+  Init(language);
+  RefreshLabels();
+}
+
+const LocalizationBase* LanguageInitializer::NextLanguage() const {
+  if (Languages.empty()) return nullptr;
+  for (size_t i = 0; i < Languages.size(); ++i)
+    if (Languages[i] == activeLanguage) return Languages[(i + 1) % Languages.size()];
+  return Languages.front();
+}
+
+void LanguageInitializer::RefreshLabels() {
   textUpdaters.clear();
   for (TextLanguageUpdater* updater : engine::FindObjectsOfType<TextLanguageUpdater>()) textUpdaters.emplace_back(updater);
   for (const auto& updater : textUpdaters)

@@ -18,6 +18,8 @@ class LanguageInitializer : public engine::Component {
  public:
   static constexpr const char* kLanguagesFolder = "Languages";
   static constexpr const char* kObjectName = "LanguageInitializer";
+  // The language the player picked in the settings, by its engine name; it wins over the device's.
+  static constexpr const char* PREF_SELECTED_LANGUAGE = "selected_language";
 
   // The scene's instance; the first use without one creates it and loads the folder's assets.
   static LanguageInitializer* Instance();
@@ -25,11 +27,15 @@ class LanguageInitializer : public engine::Component {
   std::vector<LocalizationBase*> Languages;
   const LocalizationBase* ActiveLanguage() const { return activeLanguage; }
 
-  // The given language, else the first asset of the device's language, else the first English one,
-  // else none.
+  // The given language, else the one the player picked, else the first asset of the device's
+  // language, else the first English one, else none.
   void Init(const LocalizationBase* selectedLanguage = nullptr);
   // Chooses again and rewrites every label of the scene.
   void UpdateActiveLanguage();
+  // The player's pick: kept for later launches, and every label of the scene rewritten now.
+  void SelectLanguage(const LocalizationBase* language);
+  // The asset after the active one, round the list.
+  const LocalizationBase* NextLanguage() const;
 
   // The text of the active language. A text it lacks comes from the English asset, and from the
   // built-in English when that lacks it too, so a label is never left empty. Default gives "Default".
@@ -39,6 +45,8 @@ class LanguageInitializer : public engine::Component {
 
  private:
   const LocalizationBase* English() const;
+  const LocalizationBase* Find(const std::string& language) const;
+  void RefreshLabels();
   // One line per problem and instance, not one per label.
   void ReportGaps(const std::string& systemLanguage);
 

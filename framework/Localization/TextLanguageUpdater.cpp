@@ -13,7 +13,11 @@ void TextLanguageUpdater::OnEnable() {
 
 void TextLanguageUpdater::Start() { UpdateText(); }
 
-void TextLanguageUpdater::UpdateText() { Write(ApplyLineBreaks(LanguageInitializer::Instance()->Text(textName)), false); }
+void TextLanguageUpdater::UpdateText() {
+  std::string text = ApplyLineBreaks(LanguageInitializer::Instance()->Text(textName));
+  if (const size_t at = format.find("{0}"); at != std::string::npos) text = std::string(format).replace(at, 3, text);
+  Write(text, false);
+}
 
 void TextLanguageUpdater::SetNewTextContent(const std::string& str) { Write(ApplyLineBreaks(str), true); }
 

@@ -20,6 +20,8 @@ class TextLanguageUpdater : public engine::Component {
   static constexpr int kBestFitMaxSize = 55;
 
   TextName textName = TextName::Default;
+  // Where the text goes in the label ("\u25B6 {0}"); empty: the text alone.
+  std::string format;
   // Interface labels; the world texts are written only when there are none.
   std::vector<engine::Ref<engine::Text>> texts;
   std::vector<engine::Ref<engine::TextMesh>> textMeshes;

@@ -57,6 +57,7 @@ constexpr std::array<Entry, kTextNameCount> kTexts{{
     {TextName::SETTINGS_TEXT, "SETTINGS_TEXT", "SETTINGS"},
     {TextName::PUSH_NOTIFICATION_TEXT, "PUSH_NOTIFICATION_TEXT", "NOTIFICATIONS"},
     {TextName::LANGUAGE_TEXT, "LANGUAGE_TEXT", "LANGUAGE"},
+    {TextName::LANGUAGE_NAME, "LANGUAGE_NAME", "English"},
     {TextName::TICKET_TAB_TEXT, "TICKET_TAB_TEXT", "TICKETS"},
     {TextName::MONEY_TAB_TEXT, "MONEY_TAB_TEXT", "MONEY"},
     {TextName::FREE_TICKET_TEXT, "FREE_TICKET_TEXT", "+1 AD TICKET"},

@@ -56,6 +56,8 @@ enum class TextName : int32_t {
   SETTINGS_TEXT,
   PUSH_NOTIFICATION_TEXT,
   LANGUAGE_TEXT,
+  // the language's own name for itself ("Deutsch")
+  LANGUAGE_NAME,
   TICKET_TAB_TEXT,
   MONEY_TAB_TEXT,
   FREE_TICKET_TEXT,

@@ -31,7 +31,7 @@ const char* kWonWithTwoKinds = R"({"frame":0,"t":0.0,"event":"scene_loaded","sce
 {"frame":400,"t":6.5,"event":"chibi_landed","chibi":7,"alive":false}
 {"frame":420,"t":7.0,"event":"chibi_death","chibi":7,"price":25}
 {"frame":420,"t":7.0,"event":"money_changed","balance":69}
-{"frame":480,"t":8.0,"event":"coffee_break","opened":true}
+{"frame":480,"t":8.0,"event":"shop","opened":true}
 {"frame":540,"t":9.0,"event":"wave_start","level":2,"wave":1,"health":10,"count":1}
 {"frame":600,"t":10.0,"event":"chibi_damaged","damage":10.0,"money":20,"chibi":8,"fatal":true,"kind":"Spike"}
 {"frame":600,"t":10.0,"event":"money_changed","balance":89}
@@ -44,14 +44,18 @@ const char* kWonWithTwoKinds = R"({"frame":0,"t":0.0,"event":"scene_loaded","sce
 {"frame":721,"t":12.1,"event":"money_changed","balance":9999}
 )";
 
-// Level 2, seed 2: a pooled chibi (id 1) dies twice, a ball thrower's kill, an interstitial.
+// Level 2, seed 2: a pooled chibi (id 1) dies twice, a ball thrower's kill, an interstitial shown in a
+// coffee break (an ad only asked for is not one seen).
 const char* kWonWithAnAd = R"({"frame":0,"t":0.0,"event":"game_start","level":2,"money":50}
 {"frame":0,"t":0.0,"event":"wave_start","wave":0}
 {"frame":180,"t":3.0,"event":"money_changed","balance":20}
 {"frame":180,"t":3.0,"event":"obstacle_spawned","type":"Saw","gridId":1}
 {"frame":240,"t":4.0,"event":"chibi_damaged","damage":5.0,"money":10,"chibi":1,"fatal":true,"kind":"Saw"}
 {"frame":240,"t":4.0,"event":"money_changed","balance":70}
-{"frame":360,"t":6.0,"event":"interstitial_shown","placement":"level"}
+{"frame":300,"t":5.0,"event":"ad","format":"interstitial","phase":"requested","unit":"i"}
+{"frame":350,"t":5.8,"event":"coffee_break","phase":"started"}
+{"frame":360,"t":6.0,"event":"ad","format":"interstitial","phase":"shown","unit":"i"}
+{"frame":370,"t":6.2,"event":"coffee_break","phase":"ended"}
 {"frame":480,"t":8.0,"event":"chibi_death","chibi":1,"price":25}
 {"frame":600,"t":10.0,"event":"wave_start","wave":1}
 {"frame":720,"t":12.0,"event":"chibi_damaged","damage":4.0,"money":8,"chibi":1,"fatal":true,"kind":"BallThrower"}
@@ -105,6 +109,7 @@ TEST(SimulateFigures, ATraceReadsAsTheGameItTells) {
   EXPECT_EQ(b.money, (std::vector<int>{50, 70, 70, 100, 100}));
   EXPECT_EQ(b.hitsPerChibi, (std::vector<int>{1, 1})) << "a pooled chibi starts again at no hits";
   EXPECT_EQ(b.ads, 1);
+  EXPECT_EQ(b.coffeeBreaks, 1);
 
   const GameRecord& c = games[2];
   EXPECT_EQ(c.outcome, Outcome::Crashed);
@@ -142,6 +147,7 @@ TEST(SimulateFigures, ALevelsFiguresAreTheOnesWorkedOutByHand) {
   EXPECT_DOUBLE_EQ(f.chibis, 2);
   EXPECT_DOUBLE_EQ(f.landedAlive, 0.5);
   EXPECT_DOUBLE_EQ(f.ads, 0.5);
+  EXPECT_DOUBLE_EQ(f.coffeeBreaks, 0.5);
   EXPECT_DOUBLE_EQ(f.hitsPerChibi, 1.25);  // 2, 1, 1, 1
   EXPECT_DOUBLE_EQ(f.hitsPerChibiMedian, 1);
   struct KindCase {
@@ -272,8 +278,8 @@ TEST(SimulateFigures, TheReportIsOnePageThatFetchesNothing) {
   std::string header, first;
   std::getline(lines, header);
   std::getline(lines, first);
-  EXPECT_EQ(header.rfind("level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,bought_Spike", 0), 0u);
-  EXPECT_EQ(first.rfind("2,1,won,11,50,144,2,3,1,2,0,0,", 0), 0u) << first;
+  EXPECT_EQ(header.rfind("level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,coffee_breaks,bought_Spike", 0), 0u);
+  EXPECT_EQ(first.rfind("2,1,won,11,50,144,2,3,1,2,0,0,0,", 0), 0u) << first;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
 }
 

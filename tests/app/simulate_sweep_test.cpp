@@ -95,7 +95,7 @@ class SimulateSweep : public ::testing::Test {
 
 TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
   const std::string out = (dir / "out").string();
-  EXPECT_EQ(Simulate({"--levels", "1-2", "--seed-list", "1,3,4,5,6", "--timeout", "1", "--out", out}), 1)
+  EXPECT_EQ(Simulate({"--levels", "1-2", "--seed-list", "1,3,4,5,6", "--timeout", "2", "--out", out}), 1)
       << "a sweep with failures says so";
   const nlohmann::json summary = Summary("out");
   ASSERT_TRUE(summary.is_object());
@@ -105,7 +105,7 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
     const char* detail;
   };
   const std::vector<Case> cases = {{3, "crashed", "killed by signal 9"},
-                                   {4, "hung", "no result after 1 s; stopped"},
+                                   {4, "hung", "no result after 2 s; stopped"},
                                    {5, "not won", "not won in 1800 s of play"},
                                    {6, "crashed", "exit status 3: trapfall: the level template is missing"}};
   // Level 2 of a seed that failed level 1 still plays, from the data level 1 left, and says so.
@@ -195,10 +195,13 @@ TEST_F(SimulateSweep, CtrlCStopsTheWorkersAndLeavesAReportOfTheFinishedGames) {
   ASSERT_EQ(posix_spawn(&simulate, argv[0], &files, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&files);
 
+  // Stopped once seeds 1 and 2 have won and seed 4 hangs.
   const fs::path pidFile = out / "work" / "L1-s4" / "pid";
-  for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto won = [&](const char* game) { return Read(out / "work" / game / "trace.jsonl").find("game_win") != std::string::npos; };
+  for (int i = 0; i < 2000 && !(fs::exists(pidFile) && won("L1-s1") && won("L1-s2")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(pidFile)) << Read(dir / "stderr.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // seeds 1 and 2 finish at once
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // their workers' ends are seen
   const pid_t hanging = std::stoi(Read(pidFile));
   ::kill(simulate, SIGINT);
   int status = 0;

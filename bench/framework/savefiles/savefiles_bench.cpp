@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,47 @@ void BM_ScrambleRoundTrip(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ScrambleRoundTrip);
+
+// A damaged save as large as the game still reads: records up to the size limit.
+std::string SaveOfBytes(std::uintmax_t bytes) {
+  GameData game;
+  const size_t perRecord = Tandrel::JsonHelper::ToJson(std::vector<GameData>{FullField()}, true).size() / 48;
+  for (size_t i = 0; i < bytes / perRecord; ++i)
+    game.obstacleDatas.push_back({ObstacleType::Pike, 1, static_cast<int>(i), false});
+  std::string text = Tandrel::JsonHelper::ToJson(std::vector<GameData>{game}, true);
+  while (text.size() > bytes) {
+    game.obstacleDatas.resize(game.obstacleDatas.size() * 9 / 10);
+    text = Tandrel::JsonHelper::ToJson(std::vector<GameData>{game}, true);
+  }
+  return text;
+}
+
+// Reading a save just within the size limit (4 MB): the worst a start can meet.
+void BM_ReadSaveAtTheSizeLimit(benchmark::State& state) {
+  engine::World world;
+  Tandrel::DataManager data;
+  const std::string text = SaveOfBytes(engine::DataFolder::kDefaultSizeLimit);
+  world.dataFolder().WriteFileAtomic("GameData.json", text);
+  for (auto _ : state) benchmark::DoNotOptimize(data.ReadJson<GameData>());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSaveAtTheSizeLimit)->Unit(benchmark::kMillisecond);
+
+// A save beyond the limit is set aside unread, whatever its size.
+void BM_SetAsideASaveBeyondTheSizeLimit(benchmark::State& state) {
+  engine::World world;
+  world.log().SetCaptureLimit(0);
+  Tandrel::DataManager data;
+  world.dataFolder().WriteFileAtomic("GameData.json", SaveOfBytes(engine::DataFolder::kDefaultSizeLimit * 2));
+  world.dataFolder().SetSizeLimit(engine::DataFolder::kDefaultSizeLimit);
+  const std::filesystem::path root = world.dataFolder().Root();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(data.ReadJson<GameData>());
+    state.PauseTiming();
+    std::filesystem::rename(root / "GameData.json.corrupt-1", root / "GameData.json");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetAsideASaveBeyondTheSizeLimit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

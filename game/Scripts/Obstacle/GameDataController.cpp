@@ -78,7 +78,7 @@ void GameDataController::ReadData() {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
   });
   if (blank) return;
-  engine::LogError("The saved trap layout \"" + fileName + "\" could not be read; a fresh one is started");
+  // The reader has said what was wrong and where the copy is: one line per damaged file.
   WriteData();
 }
 
@@ -128,9 +128,9 @@ void GameDataController::OnNextLevelButtonPresssed() {
   layoutClearPending_ = false;
   Tandrel::PrefManager::SetLayoutClearPending(true);
   if (!Tandrel::PrefManager::Save()) {
-    // The level is not on disk yet: the old layout still belongs with the stored one.
-    Tandrel::PrefManager::SetLayoutClearPending(false);
-    engine::LogWarning("The next level could not be stored yet; the trap layout on disk is kept for now");
+    // The level is not on disk yet, so the old layout still belongs with the stored one; the note
+    // goes with the level whenever it is stored, and the layout is emptied after it.
+    engine::LogWarning("The next level could not be stored yet; the trap layout is emptied once it is");
     return;
   }
   if (WriteLayout()) Tandrel::PrefManager::SetLayoutClearPending(false);
@@ -143,6 +143,8 @@ void GameDataController::OnDestroy() {
 
 void GameDataController::FinishPendingLevelChange() {
   if (!Tandrel::PrefManager::IsLayoutClearPending()) return;
+  // The note must be on disk before the layout it speaks of changes.
+  if (!Tandrel::PrefManager::Save()) return;
   if (!gameData.obstacleDatas.empty()) {
     // The level was raised, but the game stopped before the emptied layout reached the disk.
     engine::LogInfo("The trap layout of the level before is emptied: the game stopped while moving on");

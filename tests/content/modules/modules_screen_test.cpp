@@ -145,6 +145,13 @@ TEST_F(ModulesScreenTest, EveryShippedLanguageOnTheScreenInSettingsAndShop) {
     ASSERT_TRUE(settings && settings->IsOpen());
     EXPECT_EQ(caption("Settings Panel"), texts->Text(Tandrel::TextName::SETTINGS_TEXT));
     ExpectEveryGlyphDrawn("settings");
+    Tap(*Named("Language Button"));
+    const std::string next = texts->ActiveLanguage()->Language();
+    EXPECT_NE(next, language) << "the language button goes on to the next language";
+    EXPECT_EQ(caption("Settings Panel"), texts->Text(Tandrel::TextName::SETTINGS_TEXT));
+    EXPECT_EQ(caption("PlayButton"), "\xE2\x96\xB6 " + texts->Text(Tandrel::TextName::PLAY_TEXT)) << "live, also behind the panel";
+    world->prefs().SetString(Tandrel::LanguageInitializer::PREF_SELECTED_LANGUAGE, "");
+    texts->UpdateActiveLanguage();
     Tap(*Named("Close Button"));
     EXPECT_FALSE(settings->IsOpen());
 

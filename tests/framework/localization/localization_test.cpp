@@ -169,3 +169,46 @@ TEST(ShippedLanguages, DamagedAssetFallsBackToEnglishWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LanguageChoice, ThePlayersPickIsKeptAndRewritesTheLabels) {
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("language_pick_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  {
+    engine::WorldConfig config = InLanguage("en_US");
+    config.dataDir = data;
+    engine::World world(config);
+    engine::RectTransform& rect = engine::CreateUiObject("Label", nullptr);
+    auto& label = rect.gameObject().AddComponent<engine::Text>();
+    auto& updater = rect.gameObject().AddComponent<TextLanguageUpdater>();
+    updater.textName = TextName::PLAY_TEXT;
+    updater.format = "> {0} <";
+    updater.texts = {&label};
+    updater.UpdateText();
+    EXPECT_EQ(label.text(), "> PLAY <");
+    LanguageInitializer* init = LanguageInitializer::Instance();
+    const LocalizationBase* german = nullptr;
+    for (const LocalizationBase* l : init->Languages)
+      if (l->Language() == "German") german = l;
+    ASSERT_NE(german, nullptr);
+    init->SelectLanguage(german);
+    EXPECT_EQ(label.text(), "> SPIELEN <") << "labels follow at once";
+    // Round the list, back to where it began.
+    std::set<std::string> seen;
+    for (size_t i = 0; i < init->Languages.size(); ++i) {
+      seen.insert(init->ActiveLanguage()->Language());
+      init->SelectLanguage(init->NextLanguage());
+    }
+    EXPECT_EQ(seen.size(), init->Languages.size());
+    EXPECT_EQ(init->ActiveLanguage(), german);
+  }
+  engine::WorldConfig config = InLanguage("en_US");
+  config.dataDir = data;
+  engine::World later(config);
+  EXPECT_EQ(LanguageInitializer::Instance()->ActiveLanguage()->Language(), "German") << "the pick outlives the launch";
+  EXPECT_FALSE(later.log().Contains(engine::LogLevel::Warning, "is shown")) << "a pick is no fallback";
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
