@@ -86,6 +86,8 @@ void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe, co
             Palette::SoftInk(), false);
   engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
                                         Palette::Green(), data.retryCaption, 60);
+  // Under the safe area, so the panel and its button sit on top of the dimming.
+  dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
   dim.gameObject().SetActive(false);
   panel.gameObject().SetActive(false);
   auto& failed = canvas.gameObject().AddComponent<Tandrel::SDKNetworkFailedPanel>();

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "services/ads/ad_network.h"
 #include "services/analytics/analytics_services.h"
 
 namespace Tandrel {
@@ -11,6 +12,15 @@ namespace Tandrel {
 void ServicesController::Awake() {
   // Lives with the process: the revenue reports of later scenes still need it.
   engine::DontDestroyOnLoad(gameObject());
+  services::AdNetwork::Of(engine::World::Current())
+      .AddRevenueListener(
+          [](const std::string& unit, const services::AdInfo& info) {
+            const char* format = info.format == services::AdFormat::Interstitial ? "Interstitial"
+                                 : info.format == services::AdFormat::Rewarded   ? "Rewarded"
+                                                                                 : "Banner";
+            OnImpressionTrackedEvent(unit, {info.networkName, info.placement, info.revenue}, format);
+          },
+          this);
 }
 
 void ServicesController::Start() {
