@@ -64,6 +64,34 @@ engine::ScriptedInput& Script(engine::World& w) { return engine::InputSystem::Of
 
 }  // namespace
 
+// ---- kept lookups ----
+
+template <class T>
+void Watched<T>::Refresh(engine::World& world) {
+  world.FindObjectsOfType(all_, true);
+}
+
+template <class T>
+T* Watched<T>::First(bool includeInactive) const {
+  for (T* t : all_)
+    if (includeInactive || t->gameObject().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+template <class T>
+template <class F>
+void Watched<T>::ForEachActive(F&& f) const {
+  for (T* t : all_)
+    if (t->gameObject().activeInHierarchy()) f(t);
+}
+
+bool SceneChanges::Changed(const engine::World& world) {
+  if (world.sceneLoadCount() == sceneLoads_ && world.structureVersion() == structure_) return false;
+  sceneLoads_ = world.sceneLoadCount();
+  structure_ = world.structureVersion();
+  return true;
+}
+
 // ---- level watch ----
 
 bool LevelWatch::Observe(engine::World& world) {
@@ -71,7 +99,8 @@ bool LevelWatch::Observe(engine::World& world) {
     sceneLoads_ = world.sceneLoadCount();
     started_ = finished_ = false;
   }
-  auto* gm = world.FindObjectOfType<Tandrel::GameManager>(true);
+  if (changes_.Changed(world)) managers_.Refresh(world);
+  auto* gm = managers_.First(true);
   if (!gm) return false;
   if (!started_ && gm->IsGameStarted()) {
     started_ = true;
@@ -120,7 +149,7 @@ void Bot::Tap(engine::World& w, Vec2 point, const char* what, int holdFrames) {
   script.TapNow(point, holdFrames);
   readyFrame_ = script.nextFrame() + holdFrames + kGapFrames;
   ++taps_;
-  lastAction_ = std::string("tap ") + what;
+  lastAction_.assign("tap ").append(what);
 }
 
 void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
@@ -130,35 +159,58 @@ void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
   script.Drag(start, from, to, kDragFrames);
   readyFrame_ = start + kDragFrames + 1 + kGapFrames;
   ++drags_;
-  lastAction_ = std::string("drag ") + what;
+  lastAction_.assign("drag ").append(what);
 }
 
 void Bot::Wait(engine::World& w, int frames) { readyFrame_ = w.time().frameCount + frames; }
 
 // ---- what it looks at ----
 
-void Bot::Watch(engine::World& w) {
-  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
-  if (cells.empty()) return;
-  for (ChibiStateMachine* chibi : w.FindObjectsOfType<ChibiStateMachine>()) {
+void Bot::Look(engine::World& w) {
+  if (!changes_.Changed(w)) return;
+  cells_.Refresh(w);
+  chibis_.Refresh(w);
+  waypoints_.Refresh(w);
+  buttons_.Refresh(w);
+  endPanels_.Refresh(w);
+  playButtons_.Refresh(w);
+  managers_.Refresh(w);
+  tutorials_.Refresh(w);
+  coffeeBreaks_.Refresh(w);
+  // Room for every cell in the lists it ranks and picks from, so acting takes no heap block.
+  size_t cells = 0;
+  cells_.ForEachActive([&](CellController*) { ++cells; });
+  ranked_.reserve(cells);
+  scores_.reserve(cells);
+  occupied_.reserve(cells);
+  // Every cell has its entry from the start, so warming one later adds nothing to the map.
+  cells_.ForEachActive([&](CellController* cell) { heat_.try_emplace(cell->GridId(), 0); });
+}
+
+void Bot::Watch() {
+  if (!cells_.First()) return;
+  chibis_.ForEachActive([&](ChibiStateMachine* chibi) {
     Health* health = chibi->GetComponentInChildren<Health>(true);
     engine::Rigidbody* body = chibi->chibibody.Get();
-    if (!health || !health->IsDamagable || !body) continue;
+    if (!health || !health->IsDamagable || !body) return;
     const Vec3 p = body->transform().position();
-    for (CellController* cell : cells) {
+    cells_.ForEachActive([&](CellController* cell) {
       const Vec3 c = cell->transform().position();
       const float dx = p.x - c.x, dy = p.y - c.y;
       if (dx * dx + dy * dy < kHeatRadius * kHeatRadius) ++heat_[cell->GridId()];
-    }
-  }
+    });
+  });
 }
 
-std::vector<CellController*> Bot::RankedCells(engine::World& w) const {
-  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
+const std::vector<CellController*>& Bot::RankedCells() {
+  std::vector<CellController*>& cells = ranked_;
+  cells.clear();
+  cells_.ForEachActive([&](CellController* cell) { cells.push_back(cell); });
   // Before anything has fallen, a guess: a little past the drop point, drifting along +X.
   Vec3 drop{0, 0, 0};
-  for (Waypoint* p : w.FindObjectsOfType<Waypoint>())
+  waypoints_.ForEachActive([&](Waypoint* p) {
     if (p->isFallPoint) drop = p->transform().position();
+  });
   auto score = [&](CellController* cell) {
     const Vec3 c = cell->transform().position();
     const float expected = drop.x + 1.5f + std::max(0.0f, drop.y - c.y) * 0.12f;
@@ -166,8 +218,21 @@ std::vector<CellController*> Bot::RankedCells(engine::World& w) const {
     const float heat = it == heat_.end() ? 0.0f : static_cast<float>(it->second);
     return heat / 20.0f - std::abs(c.x - expected);
   };
-  std::stable_sort(cells.begin(), cells.end(),
-                   [&](CellController* a, CellController* b) { return score(a) > score(b); });
+  // Best first, ties in scene order: an insertion sort over scores worked out once, which keeps
+  // the order a stable sort would give without the buffer it takes.
+  scores_.clear();
+  for (CellController* cell : cells) scores_.push_back(score(cell));
+  for (size_t i = 1; i < cells.size(); ++i) {
+    CellController* cell = cells[i];
+    const float s = scores_[i];
+    size_t j = i;
+    for (; j > 0 && s > scores_[j - 1]; --j) {
+      cells[j] = cells[j - 1];
+      scores_[j] = scores_[j - 1];
+    }
+    cells[j] = cell;
+    scores_[j] = s;
+  }
   return cells;
 }
 
@@ -213,7 +278,7 @@ bool Bot::LiveWithAds(engine::World& w) {
       if (engine::RectTransform* rect = RectOf(*close)) Tap(w, engine::ScreenCenter(*rect), "close ad");
     return true;
   }
-  auto* coffee = w.FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
+  auto* coffee = coffeeBreaks_.First();
   if (!coffee || !coffee->IsBreakRunning()) return false;
   if (auto* tutorial = coffee->GetComponent<Tandrel::CoffeeBreakPanelTutorial>()) {
     const int shown = tutorial->ShownPanel();
@@ -241,17 +306,17 @@ bool Bot::BuyWithAd(engine::World& w) {
   const int64_t frame = w.time().frameCount;
   if (frame - lastAdTrapFrame_ < kAdTrapFrames) return false;
   int free = 0;
-  for (CellController* cell : w.FindObjectsOfType<CellController>()) free += !cell->HasObstacle();
+  cells_.ForEachActive([&](CellController* cell) { free += !cell->HasObstacle(); });
   if (free == 0) return false;
   const int money = Tandrel::PrefManager::GetMoney();
   ObstacleButton* choice = nullptr;
-  for (ObstacleButton* b : w.FindObjectsOfType<ObstacleButton>()) {
-    if (!b->obstacleData || !b->isButtonClickable || !b->isRWActive || b->Price() <= money) continue;
+  buttons_.ForEachActive([&](ObstacleButton* b) {
+    if (!b->obstacleData || !b->isButtonClickable || !b->isRWActive || b->Price() <= money) return;
     engine::Transform* badge = b->adButtonGraphic.Get();
-    if (!badge || !badge->gameObject().activeInHierarchy()) continue;
-    if (b->button && !b->button->interactable()) continue;
+    if (!badge || !badge->gameObject().activeInHierarchy()) return;
+    if (b->button && !b->button->interactable()) return;
     if (!choice || b->Price() < choice->Price()) choice = b;
-  }
+  });
   if (!choice) return false;
   lastAdTrapFrame_ = frame;
   if (std::uniform_real_distribution<float>(0, 1)(rng_) >= kAdTrapChance) return false;
@@ -262,7 +327,7 @@ bool Bot::BuyWithAd(engine::World& w) {
 }
 
 bool Bot::PressEndPanel(engine::World& w) {
-  auto* end = w.FindObjectOfType<Tandrel::GameEndPanel>();
+  auto* end = endPanels_.First();
   if (!end) return false;
   for (size_t i = 0; i < end->panels.size(); ++i) {
     engine::GameObject* panel = end->panels[i].Get();
@@ -280,14 +345,14 @@ bool Bot::PressEndPanel(engine::World& w) {
 }
 
 bool Bot::PressPlay(engine::World& w) {
-  auto* play = w.FindObjectOfType<Tandrel::PlayButton>();
+  auto* play = playButtons_.First();
   if (!play) return false;
   if (engine::RectTransform* rect = RectOf(*play)) Tap(w, engine::ScreenCenter(*rect), "play");
   return true;
 }
 
 bool Bot::FollowTutorial(engine::World& w) {
-  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  auto* tutorial = tutorials_.First();
   if (!tutorial) return false;
   TutorialHand* hand = tutorial->tutoHand.Get();
   const bool handShown = hand && Active(&hand->gameObject());
@@ -299,7 +364,7 @@ bool Bot::FollowTutorial(engine::World& w) {
     case TutorialManager::Phase::Drag: {
       ObstacleBase* trap = tutorial->locatedObstacle.Get();
       if (!handShown || !trap) return true;  // the step shows itself a second later
-      for (CellController* cell : RankedCells(w))
+      for (CellController* cell : RankedCells())
         if (!cell->HasObstacle()) {
           Drag(w, ScreenOf(w, trap->transform().position()), ScreenOf(w, cell->transform().position()), "tutorial trap");
           return true;
@@ -312,21 +377,21 @@ bool Bot::FollowTutorial(engine::World& w) {
 
 bool Bot::Buy(engine::World& w, bool spikeWanted) {
   int free = 0, placed = 0;
-  for (CellController* cell : w.FindObjectsOfType<CellController>()) (cell->HasObstacle() ? placed : free)++;
+  cells_.ForEachActive([&](CellController* cell) { (cell->HasObstacle() ? placed : free)++; });
   if (free == 0) return false;
   const int money = Tandrel::PrefManager::GetMoney();
   ObstacleButton* choice = nullptr;
-  for (ObstacleButton* b : w.FindObjectsOfType<ObstacleButton>()) {
-    if (!b->obstacleData || !b->isButtonClickable || b->Price() > money) continue;
-    if (b->button && !b->button->interactable()) continue;
-    if (spikeWanted && b->Type() != ::ObstacleType::Spike && placed >= 3) continue;
+  buttons_.ForEachActive([&](ObstacleButton* b) {
+    if (!b->obstacleData || !b->isButtonClickable || b->Price() > money) return;
+    if (b->button && !b->button->interactable()) return;
+    if (spikeWanted && b->Type() != ::ObstacleType::Spike && placed >= 3) return;
     if (!choice) {
       choice = b;
-      continue;
+      return;
     }
     const float d = b->obstacleData->damageAmount, best = choice->obstacleData->damageAmount;
     if (d > best || (d == best && b->Price() < choice->Price())) choice = b;
-  }
+  });
   if (!choice) return false;
   Vec2 point;
   if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
@@ -338,7 +403,7 @@ bool Bot::Reposition(engine::World& w) {
   const int64_t frame = w.time().frameCount;
   if (frame - lastRepositionFrame_ < kRepositionFrames) return false;
   lastRepositionFrame_ = frame;
-  std::vector<CellController*> ranked = RankedCells(w);
+  const std::vector<CellController*>& ranked = RankedCells();
   int traps = 0;
   for (CellController* c : ranked) traps += c->HasObstacle();
   if (traps == 0) return false;
@@ -362,9 +427,11 @@ bool Bot::TurnOne(engine::World& w) {
   const int64_t frame = w.time().frameCount;
   if (frame - lastTurnFrame_ < kTurnFrames) return false;
   lastTurnFrame_ = frame;
-  std::vector<CellController*> occupied;
-  for (CellController* c : w.FindObjectsOfType<CellController>())
+  std::vector<CellController*>& occupied = occupied_;
+  occupied.clear();
+  cells_.ForEachActive([&](CellController* c) {
     if (c->HasObstacle()) occupied.push_back(c);
+  });
   if (occupied.empty()) return false;
   CellController* cell = occupied[std::uniform_int_distribution<size_t>(0, occupied.size() - 1)(rng_)];
   Tap(w, ScreenOf(w, cell->transform().position()), "turn", 2);
@@ -373,7 +440,6 @@ bool Bot::TurnOne(engine::World& w) {
 
 bool Bot::TapField(engine::World& w) {
   engine::EventSystem* events = engine::EventSystem::Of(w);
-  std::vector<CellController*> cells = w.FindObjectsOfType<CellController>();
   const float width = static_cast<float>(w.screen().width), height = static_cast<float>(w.screen().height);
   // A point of the field clear of the interface and of every cell.
   for (int attempt = 0; attempt < 12; ++attempt) {
@@ -381,10 +447,10 @@ bool Bot::TapField(engine::World& w) {
                  height * std::uniform_real_distribution<float>(0.35f, 0.8f)(rng_)};
     if (events && events->Raycast(p)) continue;
     bool nearCell = false;
-    for (CellController* c : cells) {
+    cells_.ForEachActive([&](CellController* c) {
       const Vec2 s = ScreenOf(w, c->transform().position());
       if (std::abs(s.x - p.x) < width * 0.09f && std::abs(s.y - p.y) < width * 0.09f) nearCell = true;
-    }
+    });
     if (nearCell) continue;
     Tap(w, p, "field", 1);
     readyFrame_ = Script(w).nextFrame() + kFieldTapFrames;
@@ -428,16 +494,17 @@ void Bot::Tick(engine::World& w) {
     Wait(w, kSettleFrames);
     return;
   }
-  Watch(w);
+  Look(w);
+  Watch();
   if (Busy(w)) return;
   if (LiveWithAds(w)) return;
   if (PressEndPanel(w)) return;
   if (PressPlay(w)) return;
-  auto* gm = w.FindObjectOfType<Tandrel::GameManager>(true);
+  auto* gm = managers_.First(true);
   if (!gm || !gm->ExecuteGame()) return;
   if (FollowTutorial(w)) return;
   if (VisitModules(w)) return;
-  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  auto* tutorial = tutorials_.First();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
   if (Buy(w, spikeWanted)) return;
   if (!spikeWanted && BuyWithAd(w)) return;
@@ -474,7 +541,7 @@ engine::RectTransform* NamedInScene(engine::World& w, std::string_view name) {
 }  // namespace
 
 bool Bot::VisitModules(engine::World& w) {
-  auto* tutorial = w.FindObjectOfType<TutorialManager>();
+  auto* tutorial = tutorials_.First();
   if (tutorial && tutorial->phase() != TutorialManager::Phase::Done && tutorial->phase() != TutorialManager::Phase::Waiting)
     return false;
   if (playStartFrame_ < 0) playStartFrame_ = w.time().frameCount;

@@ -12,10 +12,47 @@ class World;
 }
 
 class CellController;
+class ChibiStateMachine;
 class ObstacleBase;
 class ObstacleButton;
+class TutorialManager;
+class Waypoint;
+namespace Tandrel {
+class GameEndPanel;
+class InterstitialCoffeeBreak;
+class GameManager;
+class PlayButton;
+}  // namespace Tandrel
 
 namespace app {
+
+// Scene components of one kind that a watcher keeps instead of searching the scene every frame.
+// Refreshed when a scene loads or objects come or go; inactive ones are kept and skipped on use,
+// so what it hands out matches a search of the scene at that moment.
+template <class T>
+class Watched {
+ public:
+  void Refresh(engine::World& world);
+  // The first on an active object (or the first at all), none when there is none.
+  T* First(bool includeInactive = false) const;
+  // Those on active objects, in scene order.
+  template <class F>
+  void ForEachActive(F&& f) const;
+
+ private:
+  std::vector<T*> all_;
+};
+
+// Tells when kept lookups must be made again: a scene loaded, or objects were created or destroyed.
+class SceneChanges {
+ public:
+  // True the first time and whenever the scene's objects changed since the last call.
+  bool Changed(const engine::World& world);
+
+ private:
+  int64_t sceneLoads_ = -1;
+  uint64_t structure_ = 0;
+};
 
 // One won level as the run saw it.
 struct LevelRecord {
@@ -42,6 +79,8 @@ class LevelWatch {
   bool finished_ = false;
   double startTime_ = 0;
   std::vector<LevelRecord> records_;
+  SceneChanges changes_;
+  Watched<Tandrel::GameManager> managers_;
 };
 
 // The built-in player. It looks at the scene to see where things are on the screen and what they
@@ -82,9 +121,11 @@ class Bot {
   bool VisitSettings(engine::World& world);
   bool VisitShop(engine::World& world);
 
-  void Watch(engine::World& world);
+  // Refreshes what it keeps when the scene changed.
+  void Look(engine::World& world);
+  void Watch();
   // Cells ranked by how often falling chibis passed them, the fall line breaking ties.
-  std::vector<CellController*> RankedCells(engine::World& world) const;
+  const std::vector<CellController*>& RankedCells();
   bool OnScreen(engine::World& world, engine::Vec2 p) const;
   bool ButtonVisible(ObstacleButton& button, engine::Vec2& point) const;
   bool ScrollTowards(engine::World& world, ObstacleButton& button);
@@ -109,6 +150,22 @@ class Bot {
   std::string lastAction_;
   // grid id -> frames a falling chibi spent near the cell
   std::map<int, int> heat_;
+
+  // What it looks at, kept between frames; the vectors below are reused, so steady play allocates nothing.
+  SceneChanges changes_;
+  Watched<CellController> cells_;
+  Watched<ChibiStateMachine> chibis_;
+  Watched<Waypoint> waypoints_;
+  Watched<ObstacleButton> buttons_;
+  Watched<Tandrel::GameEndPanel> endPanels_;
+  Watched<Tandrel::PlayButton> playButtons_;
+  Watched<Tandrel::GameManager> managers_;
+  Watched<TutorialManager> tutorials_;
+  Watched<Tandrel::InterstitialCoffeeBreak> coffeeBreaks_;
+  std::vector<CellController*> ranked_;
+  std::vector<float> scores_;
+  std::vector<CellController*> occupied_;
+  std::vector<engine::Vec2> cellPoints_;
 };
 
 }  // namespace app

@@ -44,23 +44,28 @@ void AdOverlay::LateUpdate() {
   if (!p) return;
   if (!ad) {
     if (p->activeSelf()) p->SetActive(false);
+    shownState_ = -2;
     return;
   }
   if (!p->activeSelf()) p->SetActive(true);
   const bool rewarded = ad->format == services::AdFormat::Rewarded;
   const double left = std::max(0.0, ad->length - ad->elapsed);
   const int seconds = static_cast<int>(std::ceil(left - 1e-6));
-  if (engine::Text* t = title.Get()) t->SetText(rewarded ? "REWARDED AD" : "AD");
-  if (engine::Text* t = countdown.Get()) {
-    std::string text;
-    if (rewarded) {
-      const double toReward = std::max(0.0, ad->watchTime - ad->elapsed);
-      text = ad->rewardGranted ? "Reward earned! \xE2\x9C\x93"
-                               : "Reward in " + std::to_string(static_cast<int>(std::ceil(toReward - 1e-6))) + " s";
-    } else {
-      text = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap \xE2\x9C\x95 to go back";
+  const double toReward = std::max(0.0, ad->watchTime - ad->elapsed);
+  // The texts change once a second: written only then, so a frame of the ad allocates nothing.
+  const int shownState = rewarded ? (ad->rewardGranted ? -1 : static_cast<int>(std::ceil(toReward - 1e-6)))
+                                  : 1000 + seconds;
+  if (shownState != shownState_) {
+    shownState_ = shownState;
+    if (engine::Text* t = title.Get()) t->SetText(rewarded ? "REWARDED AD" : "AD");
+    if (engine::Text* t = countdown.Get()) {
+      std::string text;
+      if (rewarded)
+        text = ad->rewardGranted ? "Reward earned! \xE2\x9C\x93" : "Reward in " + std::to_string(shownState) + " s";
+      else
+        text = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap \xE2\x9C\x95 to go back";
+      t->SetText(text);
     }
-    t->SetText(text);
   }
   if (engine::Image* bar = progress.Get())
     bar->SetFillAmount(ad->length > 0 ? static_cast<float>(std::min(1.0, ad->elapsed / ad->length)) : 1.0f);

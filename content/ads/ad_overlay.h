@@ -32,6 +32,8 @@ class AdOverlay : public engine::Component {
 
  private:
   static inline engine::Ref<AdOverlay> instance;
+  // what the texts show: the seconds left, -1 once rewarded; -2 for nothing yet
+  int shownState_ = -2;
 };
 
 // The banner ad drawn in the banner band while the network shows one.

@@ -82,6 +82,22 @@ void BuildBannerCanvas(engine::World& w) {
   banner.bannerArea = &band;
 }
 
+// The advertised game's art: a little locomotive of flat shapes.
+void BuildTrain(engine::Transform& card) {
+  RectTransform& art = ui::Place("Art", card, {0.5f, 1}, {0, -90}, {620, 400});
+  ui::Fill(ui::Place("Rail", art.transform(), {0.5f, 0}, {0, 20}, {620, 16}), Palette::NavySolid());
+  ui::Fill(ui::Place("Boiler", art.transform(), {0, 0}, {60, 110}, {300, 150}), Palette::Red());
+  ui::Fill(ui::Place("Cabin", art.transform(), {0, 0}, {360, 110}, {180, 240}), Palette::Red());
+  ui::Fill(ui::Place("Window", art.transform(), {0, 0}, {395, 250}, {110, 80}), Palette::Cream());
+  ui::Fill(ui::Place("Roof", art.transform(), {0, 0}, {340, 350}, {220, 30}), Palette::NavySolid());
+  ui::Fill(ui::Place("Chimney", art.transform(), {0, 0}, {100, 260}, {60, 90}), Palette::NavySolid());
+  ui::Label(ui::Place("Smoke", art.transform(), {0, 0}, {60, 330}, {160, 80}), "\xE2\x97\x8F \xE2\x97\x8F", 48,
+            {1, 1, 1, 0.8f}, false);
+  for (float x : {90.0f, 230.0f, 400.0f})
+    ui::Label(ui::Place("Wheel", art.transform(), {0, 0}, {x, 20}, {110, 110}), "\xE2\xAC\xA4", 110,
+              Palette::NavySolid(), false);
+}
+
 void BuildAdOverlay(engine::World& w) {
   GameObject& root = w.CreateGameObject("AdOverlay");
   root.AddComponent<RectTransform>();
@@ -100,8 +116,7 @@ void BuildAdOverlay(engine::World& w) {
 
   RectTransform& card = ui::Place("Ad Card", safe.transform(), {0.5f, 0.5f}, {0, 60}, {900, 1000});
   ui::Fill(card, Color::FromHex("#3DA5FF"));
-  ui::Label(ui::Place("Art", card.transform(), {0.5f, 1}, {0, -80}, {800, 420}), "\xF0\x9F\x9A\x82", 300,
-            Color::White(), false);
+  BuildTrain(card.transform());
   ui::Label(ui::Place("Name", card.transform(), {0.5f, 0.5f}, {0, -80}, {840, 120}), "TINY TRAINS", 88,
             Color::White());
   auto& pitchText = ui::Label(ui::Place("Pitch", card.transform(), {0.5f, 0}, {0, 160}, {820, 180}),
@@ -157,26 +172,29 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   ui::Fill(dim, Palette::Dim(), true);
   dim.gameObject().SetActive(false);
 
-  RectTransform& content = ui::Place("Content", root.transform(), {0.5f, 0.5f}, {0, 40}, {880, 1000});
-  ui::Fill(content, Palette::Cream(), true);
-  ui::Label(ui::Place("Title", content.transform(), {0.5f, 1}, {0, -40}, {820, 100}), "COFFEE BREAK", 72,
-            Palette::Ink());
-  RectTransform& coffee = ui::Place("Coffee Icon", content.transform(), {0.5f, 1}, {0, -150}, {300, 280});
-  ui::Label(coffee, "\xE2\x98\x95", 240, Color::FromHex("#8B5A2B"), false);
-  RectTransform& money = ui::Place("Money Icon", content.transform(), {0.5f, 1}, {0, -150}, {420, 280});
-  ui::Label(ui::Place("Coin", money.transform(), {0.5f, 1}, {0, 0}, {200, 200}), "\xE2\xAC\xA4", 180, Palette::Gold());
-  ui::LabelIn(*money.transform().GetChild(0), "Mark", "$", 90, Palette::NavySolid());
+  // A navy frame and an orange header tell the break apart from any panel it covers.
+  RectTransform& content = ui::Place("Content", root.transform(), {0.5f, 0.5f}, {0, 60}, {880, 720});
+  ui::Fill(content, Palette::NavySolid(), true);
+  ui::Fill(ui::Stretch("Card", content.transform(), 12), Palette::Cream());
+  RectTransform& header = ui::Place("Header", content.transform(), {0.5f, 1}, {0, -12}, {856, 130});
+  ui::Fill(header, Palette::Orange());
+  ui::LabelIn(header.transform(), "Title", "\xE2\x98\x95 COFFEE BREAK", 68, Color::White());
+  RectTransform& coffee = ui::Place("Coffee Icon", content.transform(), {0.5f, 1}, {0, -150}, {300, 240});
+  ui::Label(coffee, "\xE2\x98\x95", 200, Color::FromHex("#8B5A2B"), false);
+  RectTransform& money = ui::Place("Money Icon", content.transform(), {0.5f, 1}, {0, -150}, {420, 240});
+  ui::Label(ui::Place("Coin", money.transform(), {0.5f, 1}, {0, 0}, {170, 170}), "\xE2\xAC\xA4", 150, Palette::Gold());
+  ui::LabelIn(*money.transform().GetChild(0), "Mark", "$", 76, Palette::NavySolid());
   auto& moneyValue =
-      ui::Label(ui::Place("Money Value", money.transform(), {0.5f, 0}, {0, 0}, {420, 80}), "$0", 64, Palette::Gold());
+      ui::Label(ui::Place("Money Value", money.transform(), {0.5f, 0}, {0, 0}, {420, 70}), "$0", 60, Palette::Gold());
   money.gameObject().SetActive(false);
-  RectTransform& gift = ui::Place("Gift Text", content.transform(), {0.5f, 1}, {0, -450}, {820, 110});
+  RectTransform& gift = ui::Place("Gift Text", content.transform(), {0.5f, 1}, {0, -395}, {820, 110});
   auto& giftText = ui::Label(gift, "", 80, Color::FromHex("#E0A000"));
-  ui::Label(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -560}, {820, 70}), "A short ad, then your gift",
+  ui::Label(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -500}, {820, 70}), "A short ad, then your gift",
             44, Palette::SoftInk(), false);
-  RectTransform& barRect = ui::Place("Fill Bar", content.transform(), {0.5f, 1}, {0, -650}, {720, 56});
+  RectTransform& barRect = ui::Place("Fill Bar", content.transform(), {0.5f, 1}, {0, -600}, {720, 56});
   engine::Slider& bar = Bar(barRect, Palette::NavySolid(), Palette::Orange(), 8);
 
-  RectTransform& rw = ui::Place("RW Button", content.transform(), {0.5f, 0}, {0, 50}, {700, 150});
+  RectTransform& rw = ui::Place("RW Button", content.transform(), {0.5f, 0}, {0, -190}, {700, 150});
   engine::Button& rwButton = ui::ButtonBox(rw, Palette::Green(), "", 52);
   auto& rwInfo = ui::LabelIn(rw.transform(), "Info", "", 52, Color::White());
   auto& rwComponent = rw.gameObject().AddComponent<Tandrel::CoffeeBreakRWButton>();
@@ -186,18 +204,21 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   rw.gameObject().SetActive(false);
 
   // The walk-through: a tap on the first panel, then the choice on the second.
+  // The panels also cover the offer below the card, so the walk-through is answered on them.
   RectTransform& first = ui::Stretch("Tutorial Panel 1", content.transform());
+  first.SetOffsetMin({0, -230});
   ui::Fill(first, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 120}, {780, 400}),
+  ui::Label(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 150}, {780, 400}),
             "Coffee break!\nGames pause for a short ad.\nYou get a gift every time.", 52, Color::White());
   RectTransform& firstTap = ui::Place("Tap", first.transform(), {0.5f, 0}, {0, 60}, {600, 150});
   engine::Button& firstButton = TutorialButton(firstTap, Palette::Blue(), "TAP TO CONTINUE");
   first.gameObject().SetActive(false);
   RectTransform& second = ui::Stretch("Tutorial Panel 2", content.transform());
+  second.SetOffsetMin({0, -230});
   ui::Fill(second, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 200}, {780, 300}),
+  ui::Label(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 250}, {780, 300}),
             "Watch an ad instead\nto double your gift!", 52, Color::White());
-  RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 230}, {640, 150});
+  RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 240}, {640, 150});
   engine::Button& twiceButton = TutorialButton(twice, Palette::Green(), "\xE2\x96\xB6 DOUBLE IT");
   RectTransform& go = ui::Place("Continue", second.transform(), {0.5f, 0}, {0, 60}, {640, 150});
   engine::Button& goButton = TutorialButton(go, Palette::Blue(), "CONTINUE");
@@ -236,8 +257,9 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
 
 void BuildCoffeeBreakLoadingBar(engine::World& w, engine::Transform& safeArea) {
   w.SuspendAwake();
-  RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0.5f, 1}, {0, -150}, {360, 70});
-  RectTransform& barRect = ui::Place("Bar", holder.transform(), {0.5f, 0.5f}, {0, 0}, {360, 70});
+  // Between the top rows and the field.
+  RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0.5f, 1}, {0, -262}, {340, 60});
+  RectTransform& barRect = ui::Place("Bar", holder.transform(), {0.5f, 0.5f}, {0, 0}, {340, 60});
   engine::Slider& bar = Bar(barRect, Palette::Navy(), Palette::Purple(), 6);
   auto& caption = ui::LabelIn(barRect.transform(), "Caption", "Ad break", 40, Color::White());
   auto& loading = holder.gameObject().AddComponent<Tandrel::CoffeeBreakLoadingBar>();

@@ -84,7 +84,9 @@ void AudioSystem::CancelAutoplay(AudioSource& s) {
 
 void AudioSystem::AfterUpdate(float deltaTime, float) {
   if (!autoplay_.empty()) {
-    std::vector<AudioSource*> due;
+    // Swapped with a kept list, so both keep their room and queueing takes no heap block.
+    std::vector<AudioSource*>& due = autoplayDue_;
+    due.clear();
     due.swap(autoplay_);
     for (AudioSource* s : due) {
       s->autoplay_ = false;

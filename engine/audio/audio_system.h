@@ -50,6 +50,7 @@ class AudioSystem : public System {
   std::unique_ptr<Mixer> listener_;
   std::vector<AudioSource*> playing_;
   std::vector<AudioSource*> autoplay_;  // enabled since the last step
+  std::vector<AudioSource*> autoplayDue_;  // the list being played, kept for its room
 };
 
 }  // namespace engine

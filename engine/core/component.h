@@ -4,6 +4,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/core/type_id.h"
 #include "engine/time/sequence.h"
 
 namespace engine {
@@ -32,6 +33,9 @@ class Component : public Object {
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T> T* GetComponentInParent() const;
 
+  // The id of this component's own class (0 when it was not made by AddComponent).
+  TypeId typeId() const { return typeId_; }
+
   // Sequences run on this component and stop when its object is deactivated or destroyed.
   // Starting one on an inactive object is refused with a log line.
   SequenceHandle StartSequence(Sequence sequence);
@@ -52,13 +56,14 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
 
  protected:
-  Component() = default;
+  Component() : Object(Kind::Component) {}
 
  private:
   friend class GameObject;
   friend class World;
 
   GameObject* gameObject_ = nullptr;  // owner; outlives the component
+  TypeId typeId_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
@@ -67,5 +72,11 @@ class Component : public Object {
   // position in World's update list; -1 when not listed (the transform)
   int listIndex_ = -1;
 };
+
+// `c` seen as a T, or null: the type-id table answers, no names are compared.
+template <class T>
+T* As(Component& c) {
+  return CastByTypeId<T>(&c, c.typeId());
+}
 
 }  // namespace engine

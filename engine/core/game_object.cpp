@@ -4,9 +4,10 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+GameObject::GameObject(World& world, std::string name) : Object(Kind::GameObject), world_(&world), name_(std::move(name)) {
   auto t = std::unique_ptr<Transform>(new Transform());
   t->gameObject_ = this;
+  t->typeId_ = TypeIdOf<Transform>();
   t->awoken_ = true;
   t->started_ = true;
   transform_ = t.get();
@@ -55,9 +56,9 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   } else if (now) {
     world_->pendingWake_.push_back(Id());
   }
-  std::vector<Transform*> children = transform_->children();
-  for (Transform* child : children)
+  world_->ForEachChildOf(*transform_, [&](Transform* child) {
     if (Object::IsAlive(child)) child->gameObject().RefreshActiveInHierarchy(now);
+  });
 }
 
 }  // namespace engine

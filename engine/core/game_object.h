@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_id.h"
 
 namespace engine {
 
@@ -45,6 +46,7 @@ class GameObject : public Object {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    owned->typeId_ = TypeIdOf<T>();
     Attach(std::move(owned));
     return ref;
   }
@@ -52,14 +54,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(*c)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(*c)) out.push_back(t);
     return out;
   }
   template <class T>
@@ -74,7 +76,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(*c)) out.push_back(t);
     for (Transform* child : transform_->children())
       child->gameObject().CollectInChildren(out, includeInactive);
   }

@@ -25,12 +25,20 @@ class Object {
   int32_t InstanceId() const { return instanceId_; }
   int32_t HashCode() const { return instanceId_; }
 
+  bool isGameObject() const { return kind_ == Kind::GameObject; }
+  bool isComponent() const { return kind_ == Kind::Component; }
+
   static Object* Resolve(ObjectId id);
   static bool IsAlive(const Object* object);
   static size_t LiveCount();
 
+ protected:
+  enum class Kind : uint8_t { Other, GameObject, Component };
+  explicit Object(Kind kind) : Object() { kind_ = kind; }
+
  private:
   ObjectId id_;
+  Kind kind_ = Kind::Other;
   int32_t instanceId_;
 };
 

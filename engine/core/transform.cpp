@@ -86,13 +86,32 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (worldDirty_) RefreshWorld();
+  return worldPosition_;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+  if (worldDirty_) RefreshWorld();
+  return worldRotation_;
+}
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  if (worldDirty_) RefreshWorld();
+  return worldScale_;
+}
+
+void Transform::RefreshWorld() const {
+  if (!parent_) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    // The parent's TransformPoint, rotation and scale, term for term.
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldScale_ = Vec3::Scale(parent_->lossyScale(), localScale_);
+  }
+  worldDirty_ = false;
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -129,7 +148,16 @@ namespace {
 uint64_t gTransformStamp = 0;
 }
 
-void Transform::Touch() { localVersion_ = ++gTransformStamp; }
+void Transform::Touch() {
+  localVersion_ = ++gTransformStamp;
+  MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Transform* c : children_) c->MarkWorldDirty();
+}
 
 uint64_t Transform::version() const {
   uint64_t v = 0;

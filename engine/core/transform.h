@@ -65,6 +65,10 @@ class Transform : public Component {
   void DetachFromParent();
   // Stamps from one counter, so the newest stamp up the chain changes whenever anything on it does.
   void Touch();
+  // A dirty transform has dirty descendants, and a clean one clean ancestors, so marking stops at
+  // the first transform already dirty.
+  void MarkWorldDirty();
+  void RefreshWorld() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -72,6 +76,11 @@ class Transform : public Component {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   uint64_t localVersion_ = 0;
+  // The world pose, worked out from the parent's when read after a change here or above.
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool worldDirty_ = true;
 };
 
 }  // namespace engine

@@ -38,6 +38,9 @@ void Guarded(Component& c, const char* hook, F&& f) {
   }
 }
 
+GameObject* AsGameObject(Object* o) { return o && o->isGameObject() ? static_cast<GameObject*>(o) : nullptr; }
+Component* AsComponent(Object* o) { return o && o->isComponent() ? static_cast<Component*>(o) : nullptr; }
+
 }  // namespace
 
 std::filesystem::path DefaultResourcesDir() {
@@ -108,6 +111,7 @@ World::~World() {
   delays_.Clear();
   sequences_.StopAll();
   systems_.clear();
+  systemsByType_.clear();
   prefs_.Commit();
   if (!temporaryDataDir_.empty()) {
     std::error_code ec;
@@ -123,9 +127,10 @@ bool World::HasCurrent() { return gCurrent != nullptr; }
 
 bool World::OwnerIsActive(ObjectId owner) {
   if (!owner) return true;
-  auto* c = dynamic_cast<Component*>(Object::Resolve(owner));
-  if (!c) return Object::Resolve(owner) != nullptr;
-  return c->gameObject().activeInHierarchy();
+  Object* o = Object::Resolve(owner);
+  if (!o) return false;
+  if (!o->isComponent()) return true;
+  return static_cast<Component*>(o)->gameObject().activeInHierarchy();
 }
 
 // ---- objects ----
@@ -142,9 +147,11 @@ void World::Register(std::unique_ptr<GameObject> object) {
   object->worldIndex_ = objects_.size();
   objects_.push_back(std::move(object));
   ++liveObjects_;
+  ++structureVersion_;
 }
 
 void World::AttachComponent(GameObject& owner, Component& c) {
+  ++structureVersion_;
   if (&c != &owner.transform()) {
     c.listIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(&c);
@@ -204,17 +211,17 @@ void World::WakeHierarchy(GameObject& root) {
     WakeComponent(c);
     EnableComponent(c);
   }
-  std::vector<Transform*> children = root.transform().children();
-  for (Transform* child : children)
+  ForEachChildOf(root.transform(), [&](Transform* child) {
     if (Object::IsAlive(child)) WakeHierarchy(child->gameObject());
+  });
 }
 
 void World::Destroy(Object* object) {
   if (!Object::IsAlive(object)) return;
-  if (auto* go = dynamic_cast<GameObject*>(object)) {
+  if (auto* go = AsGameObject(object)) {
     if (go->destroyPending_) return;
     go->destroyPending_ = true;
-  } else if (auto* c = dynamic_cast<Component*>(object)) {
+  } else if (auto* c = AsComponent(object)) {
     if (c->destroyPending_ || c == &c->gameObject().transform()) return;
     c->destroyPending_ = true;
   } else {
@@ -225,12 +232,13 @@ void World::Destroy(Object* object) {
 
 void World::DestroyImmediate(Object* object) {
   if (!Object::IsAlive(object)) return;
-  if (auto* go = dynamic_cast<GameObject*>(object)) DestroyNow(*go);
-  else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(*c);
+  if (auto* go = AsGameObject(object)) DestroyNow(*go);
+  else if (auto* c = AsComponent(object)) DestroyComponentNow(*c);
 }
 
 void World::DestroyComponentNow(Component& c) {
   if (&c == &c.gameObject().transform()) return;
+  ++structureVersion_;
   DisableComponent(c);
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   sequences_.StopAllOwnedBy(c.Id());
@@ -248,11 +256,12 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyNow(GameObject& go) {
   if (!Object::IsAlive(&go)) return;
+  ++structureVersion_;
   go.destroyPending_ = true;
   // Children first, each one whole.
-  std::vector<Transform*> children = go.transform().children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (Object::IsAlive(*it)) DestroyNow((*it)->gameObject());
+  ForEachChildOf(go.transform(), [&](Transform* child) {
+    if (Object::IsAlive(child)) DestroyNow(child->gameObject());
+  }, true);
   for (auto& c : go.components_) DisableComponent(*c);
   for (auto& c : go.components_) {
     if (c->awoken_) {
@@ -275,13 +284,14 @@ void World::DestroyNow(GameObject& go) {
 void World::ProcessDestroyQueue() {
   // Destruction may queue more destruction (OnDestroy of one object destroying another).
   while (!destroyQueue_.empty()) {
-    std::vector<ObjectId> queue;
+    std::vector<ObjectId>& queue = destroying_;
+    queue.clear();
     queue.swap(destroyQueue_);
     for (ObjectId id : queue) {
       Object* o = Object::Resolve(id);
       if (!o) continue;
-      if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
-      else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+      if (auto* go = AsGameObject(o)) DestroyNow(*go);
+      else if (auto* c = AsComponent(o)) DestroyComponentNow(*c);
     }
   }
 }

@@ -72,7 +72,13 @@ class World {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // Into `out` (cleared first), so a caller that keeps the vector allocates only when it grows.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
   size_t ObjectCount() const { return liveObjects_; }
+  // Changes whenever an object or a component is created or destroyed: what a lookup found stays
+  // valid while this stays the same.
+  uint64_t structureVersion() const { return structureVersion_; }
   template <class F>
   void ForEachObject(F&& f) const {
     for (const auto& o : objects_)
@@ -161,6 +167,19 @@ class World {
   void RunFixedSteps();
   template <class Hook>
   void ForEachRunning(Hook hook);
+  // Runs f on the children `t` has now (a callback may change them), last first when asked. The
+  // snapshot sits on one stack shared by nested walks, so walking allocates nothing once warm.
+  template <class F>
+  void ForEachChildOf(const Transform& t, F&& f, bool lastFirst = false) {
+    const size_t begin = childStack_.size();
+    childStack_.insert(childStack_.end(), t.children().begin(), t.children().end());
+    const size_t end = childStack_.size();
+    if (lastFirst)
+      for (size_t i = end; i-- > begin;) f(childStack_[i]);
+    else
+      for (size_t i = begin; i < end; ++i) f(childStack_[i]);
+    childStack_.resize(begin);
+  }
 
   WorldConfig config_;
   LogSink log_;
@@ -180,11 +199,20 @@ class World {
   Scenes scenes_;
   Templates templates_;
   std::vector<std::unique_ptr<System>> systems_;
+  // GetSystem's answers by type id, learnt on first ask; forgotten when a system is added.
+  struct KnownSystem {
+    System* system = nullptr;
+    bool known = false;
+  };
+  mutable std::vector<KnownSystem> systemsByType_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
   std::vector<Component*> behaviours_;                // every component but transforms; null once destroyed
   std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> destroying_;  // the queue being worked through, kept for its room
+  std::vector<Transform*> childStack_;
   size_t liveObjects_ = 0;
+  uint64_t structureVersion_ = 0;
   bool needsCompact_ = false;
   int awakeSuspended_ = 0;
   std::vector<ObjectId> pendingWake_;
@@ -213,13 +241,19 @@ T* World::FindObjectOfType(bool includeInactive) const {
 }
 
 template <class T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
-  std::vector<T*> out;
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
   for (const auto& o : objects_) {
     if (!o || (!includeInactive && !o->activeInHierarchy())) continue;
     for (const auto& c : o->components())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(*c)) out.push_back(t);
   }
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  FindObjectsOfType(out, includeInactive);
   return out;
 }
 
@@ -228,6 +262,7 @@ T& World::AddSystem(Args&&... args) {
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *owned;
   systems_.push_back(std::move(owned));
+  systemsByType_.clear();
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](const auto& a, const auto& b) { return a->Priority() < b->Priority(); });
   return ref;
@@ -235,9 +270,14 @@ T& World::AddSystem(Args&&... args) {
 
 template <class T>
 T* World::GetSystem() const {
+  const TypeId id = TypeIdOf<T>();
+  if (id < systemsByType_.size() && systemsByType_[id].known) return static_cast<T*>(systemsByType_[id].system);
+  T* found = nullptr;
   for (const auto& s : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) return t;
-  return nullptr;
+    if ((found = dynamic_cast<T*>(s.get()))) break;
+  if (id >= systemsByType_.size()) systemsByType_.resize(id + 1);
+  systemsByType_[id] = {found, true};
+  return found;
 }
 
 // Shorthands on the current world, in the words game code uses.

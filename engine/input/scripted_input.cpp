@@ -16,7 +16,9 @@ void ScriptedInput::Schedule(int64_t frame, InputEvent event) {
                std::to_string(nextFrame()));
     frame = nextFrame();
   }
-  pending_[frame].push_back(event);
+  auto after = std::upper_bound(pending_.begin(), pending_.end(), frame,
+                                [](int64_t f, const Due& d) { return f < d.frame; });
+  pending_.insert(after, Due{frame, event});
 }
 
 void ScriptedInput::Touch(int64_t frame, TouchPhase phase, Vec2 point, int finger) {
@@ -71,11 +73,9 @@ void ScriptedInput::KeyPress(int64_t frame, KeyCode key, int holdFrames) {
 }
 
 void ScriptedInput::TakeDue(int64_t frame, std::vector<InputEvent>& out) {
-  while (!pending_.empty() && pending_.begin()->first <= frame) {
-    auto& events = pending_.begin()->second;
-    out.insert(out.end(), events.begin(), events.end());
-    pending_.erase(pending_.begin());
-  }
+  size_t due = 0;
+  while (due < pending_.size() && pending_[due].frame <= frame) out.push_back(pending_[due++].event);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -16,7 +17,7 @@ struct TimeState;
 // (origin bottom-left). `finger` tells simultaneous scripted fingers apart.
 class ScriptedInput {
  public:
-  explicit ScriptedInput(const TimeState& time) : time_(time) {}
+  explicit ScriptedInput(const TimeState& time) : time_(time) { pending_.reserve(64); }
 
   // single events
   void Press(int64_t frame, Vec2 point, int finger = 0);
@@ -45,7 +46,7 @@ class ScriptedInput {
   // True while events are still to come.
   bool busy() const { return !pending_.empty(); }
   // The last frame that has an event (0 when none): step past it to play everything.
-  int64_t lastFrame() const { return pending_.empty() ? 0 : pending_.rbegin()->first; }
+  int64_t lastFrame() const { return pending_.empty() ? 0 : pending_.back().frame; }
   void Clear() { pending_.clear(); }
 
   // Moves the events due by `frame` (earlier ones too) to `out`, in order.
@@ -56,8 +57,13 @@ class ScriptedInput {
   void Touch(int64_t frame, TouchPhase phase, Vec2 point, int finger);
 
   const TimeState& time_;
-  // frame -> events in the order they were scheduled
-  std::map<int64_t, std::vector<InputEvent>> pending_;
+  struct Due {
+    int64_t frame;
+    InputEvent event;
+  };
+  // By frame, and within a frame in the order scheduled; flat, so scripting a gesture takes no
+  // heap block once a few have been played.
+  std::vector<Due> pending_;
 };
 
 }  // namespace engine

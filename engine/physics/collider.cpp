@@ -41,7 +41,7 @@ Rigidbody* Collider::attachedRigidbody() const {
   // Not placed yet: the body it will join.
   for (const Transform* t = &transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
+      if (auto* rb = As<Rigidbody>(*c); rb && rb->isActiveAndEnabled()) return rb;
   return nullptr;
 }
 

@@ -48,9 +48,19 @@ class PhysicsWorld final : public System {
   size_t bodyCount() const;
   size_t colliderCount() const;  // colliders in the world
   size_t jointCount() const;     // joints holding their bodies
+  size_t contactCount() const;   // touching pairs the library keeps contact points for
+  size_t pairCount() const;      // pairs whose bounding boxes overlap
   int64_t stepCount() const { return steps_; }
   // Heap blocks the physics library has taken since the process started (all worlds).
   static uint64_t LibraryAllocationCount();
+  // Seconds of the library's own step against the whole fixed step around it (the sync before it,
+  // the write-back and trigger overlaps after it), summed while set; benchmarks read the ratio.
+  struct StepTimes {
+    double library = 0;
+    double whole = 0;
+    int64_t steps = 0;
+  };
+  void SetStepTimes(StepTimes* times) { times_ = times; }
 
  private:
   friend class Rigidbody;
@@ -58,6 +68,7 @@ class PhysicsWorld final : public System {
   friend class CharacterJoint;
   struct Impl;
 
+  void Step(float dt);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void Add(Collider& collider);
@@ -74,6 +85,7 @@ class PhysicsWorld final : public System {
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0, -9.81f, 0};
   int64_t steps_ = 0;
+  StepTimes* times_ = nullptr;  // null: not timed
 };
 
 }  // namespace engine

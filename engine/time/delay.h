@@ -21,7 +21,11 @@ struct DelayHandle {
 
 class DelayScheduler {
  public:
-  explicit DelayScheduler(const TimeState& time) : time_(time) {}
+  // Room for the delays a busy level keeps waiting at once, so scheduling one takes no heap block.
+  explicit DelayScheduler(const TimeState& time) : time_(time) {
+    entries_.reserve(256);
+    free_.reserve(256);
+  }
 
   // The action is dropped if the owner (when given) is destroyed first.
   DelayHandle After(float seconds, std::function<void()> action, const Object* owner = nullptr, bool realTime = false);

@@ -25,30 +25,32 @@ TweenHandle Targeted(TweenHandle handle, Transform& transform) {
   return handle.SetTarget(&transform).SetLink(&transform.gameObject());
 }
 
-// One axis of a vector property as a float tween.
-template <class Get, class Set>
-TweenHandle Axis(Transform& transform, int axis, float to, float duration, Get get, Set set) {
-  TweenManager* m = Tween::Manager();
-  if (!m) return {};
-  Access a{Ref<Transform>(transform)};
-  return Targeted(
-      m->To([a, axis, get] { Vec3 v = get(a); return (&v.x)[axis]; },
-            [a, axis, get, set](float value) {
-              if (!a.ref) return;
-              Vec3 v = get(a);
-              (&v.x)[axis] = value;
-              set(*a.ref, v);
-            },
-            to, duration),
-      transform);
-}
-
 Vec3 GetPosition(const Access& a) { return a.Position(); }
 Vec3 GetLocalPosition(const Access& a) { return a.LocalPosition(); }
 Vec3 GetLocalScale(const Access& a) { return a.LocalScale(); }
 void SetPosition(Transform& t, Vec3 v) { t.SetPosition(v); }
 void SetLocalPosition(Transform& t, Vec3 v) { t.SetLocalPosition(v); }
 void SetLocalScale(Transform& t, Vec3 v) { t.SetLocalScale(v); }
+
+// One axis of a vector property as a float tween. The property's accessors are template
+// arguments, so each callback holds only the transform's reference and the axis and fits inside
+// the callback without a heap block.
+template <Vec3 (*Get)(const Access&), void (*Set)(Transform&, Vec3)>
+TweenHandle Axis(Transform& transform, int axis, float to, float duration) {
+  TweenManager* m = Tween::Manager();
+  if (!m) return {};
+  Access a{Ref<Transform>(transform)};
+  return Targeted(
+      m->To([a, axis] { Vec3 v = Get(a); return (&v.x)[axis]; },
+            [a, axis](float value) {
+              if (!a.ref) return;
+              Vec3 v = Get(a);
+              (&v.x)[axis] = value;
+              Set(*a.ref, v);
+            },
+            to, duration),
+      transform);
+}
 
 }  // namespace
 
@@ -133,17 +135,17 @@ TweenHandle Tween::MoveLocal(Transform& transform, Vec3 to, float duration) {
                   transform);
 }
 
-TweenHandle Tween::MoveX(Transform& t, float to, float d) { return Axis(t, 0, to, d, GetPosition, SetPosition); }
-TweenHandle Tween::MoveY(Transform& t, float to, float d) { return Axis(t, 1, to, d, GetPosition, SetPosition); }
-TweenHandle Tween::MoveZ(Transform& t, float to, float d) { return Axis(t, 2, to, d, GetPosition, SetPosition); }
+TweenHandle Tween::MoveX(Transform& t, float to, float d) { return Axis<GetPosition, SetPosition>(t, 0, to, d); }
+TweenHandle Tween::MoveY(Transform& t, float to, float d) { return Axis<GetPosition, SetPosition>(t, 1, to, d); }
+TweenHandle Tween::MoveZ(Transform& t, float to, float d) { return Axis<GetPosition, SetPosition>(t, 2, to, d); }
 TweenHandle Tween::MoveLocalX(Transform& t, float to, float d) {
-  return Axis(t, 0, to, d, GetLocalPosition, SetLocalPosition);
+  return Axis<GetLocalPosition, SetLocalPosition>(t, 0, to, d);
 }
 TweenHandle Tween::MoveLocalY(Transform& t, float to, float d) {
-  return Axis(t, 1, to, d, GetLocalPosition, SetLocalPosition);
+  return Axis<GetLocalPosition, SetLocalPosition>(t, 1, to, d);
 }
 TweenHandle Tween::MoveLocalZ(Transform& t, float to, float d) {
-  return Axis(t, 2, to, d, GetLocalPosition, SetLocalPosition);
+  return Axis<GetLocalPosition, SetLocalPosition>(t, 2, to, d);
 }
 
 TweenHandle Tween::Path(Transform& transform, std::vector<Vec3> points, float duration, PathOptions options) {
@@ -188,9 +190,9 @@ TweenHandle Tween::Scale(Transform& transform, float to, float duration) {
   return Scale(transform, Vec3{to, to, to}, duration);
 }
 
-TweenHandle Tween::ScaleX(Transform& t, float to, float d) { return Axis(t, 0, to, d, GetLocalScale, SetLocalScale); }
-TweenHandle Tween::ScaleY(Transform& t, float to, float d) { return Axis(t, 1, to, d, GetLocalScale, SetLocalScale); }
-TweenHandle Tween::ScaleZ(Transform& t, float to, float d) { return Axis(t, 2, to, d, GetLocalScale, SetLocalScale); }
+TweenHandle Tween::ScaleX(Transform& t, float to, float d) { return Axis<GetLocalScale, SetLocalScale>(t, 0, to, d); }
+TweenHandle Tween::ScaleY(Transform& t, float to, float d) { return Axis<GetLocalScale, SetLocalScale>(t, 1, to, d); }
+TweenHandle Tween::ScaleZ(Transform& t, float to, float d) { return Axis<GetLocalScale, SetLocalScale>(t, 2, to, d); }
 
 // ---- rotation ----
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -20,7 +22,15 @@ TweenId::TweenId(std::string_view text) {
     hash *= 1099511628211ull;
   }
   key_ = static_cast<int64_t>(hash);
-  text_ = std::string(text);
+  static std::set<std::string, std::less<>> kept;
+  auto it = kept.find(text);
+  if (it == kept.end()) it = kept.emplace(text).first;
+  text_ = &*it;
+}
+
+const std::string& TweenId::text() const {
+  static const std::string none;
+  return text_ ? *text_ : none;
 }
 
 template <class Self>

@@ -56,14 +56,17 @@ class TweenId {
   bool empty() const { return kind_ == Kind::None; }
   bool isText() const { return kind_ == Kind::Text; }
   int64_t key() const { return key_; }  // the number, or a hash of the text
-  const std::string& text() const { return text_; }
+  const std::string& text() const;
+  // Equal texts share one kept copy, so comparing the copies' addresses compares the texts.
   bool operator==(const TweenId& o) const { return kind_ == o.kind_ && key_ == o.key_ && text_ == o.text_; }
 
  private:
   enum class Kind : uint8_t { None, Number, Text };
   Kind kind_ = Kind::None;
   int64_t key_ = 0;
-  std::string text_;
+  // The text, kept once for the process: a text id is made at every call that names it, and the
+  // few texts a game uses then cost no heap block after the first time.
+  const std::string* text_ = nullptr;
 };
 
 // The controls every tween handle has; setters chain. A handle is a slot plus the generation it was

@@ -17,7 +17,7 @@ namespace {
 template <class I>
 bool HasHandler(const GameObject& g) {
   for (const auto& c : g.components())
-    if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return true;
+    if (c->isActiveAndEnabled() && As<I>(*c)) return true;
   return false;
 }
 
@@ -33,22 +33,27 @@ GameObject* FindHandler(GameObject* start) {
 template <class I, class F>
 bool Execute(GameObject* target, F&& call) {
   if (!target || !target->activeInHierarchy()) return false;
-  std::vector<Ref<Component>> handlers;
+  // The handlers as they are now (a handler may add or remove components), on one stack that
+  // nested dispatches share, so a press takes no heap block once a few have been routed.
+  static std::vector<Ref<Component>> stack;
+  const size_t begin = stack.size();
   for (const auto& c : target->components())
-    if (dynamic_cast<I*>(c.get())) handlers.emplace_back(c.get());
+    if (As<I>(*c)) stack.emplace_back(c.get());
+  const size_t end = stack.size();
   bool ran = false;
-  for (const Ref<Component>& ref : handlers) {
-    Component* c = ref.Get();
+  for (size_t i = begin; i < end; ++i) {
+    Component* c = stack[i].Get();
     if (!c || !c->isActiveAndEnabled()) continue;
     ran = true;
     try {
-      call(*dynamic_cast<I*>(c));
+      call(*As<I>(*c));
     } catch (const std::exception& e) {
       LogError("A pointer handler of " + c->name() + " failed: " + e.what());
     } catch (...) {
       LogError("A pointer handler of " + c->name() + " failed");
     }
   }
+  stack.resize(begin);
   return ran;
 }
 
@@ -75,7 +80,7 @@ EventSystem* EventSystem::current() { return World::HasCurrent() ? Of(World::Cur
 
 const PointerEventData* EventSystem::pointer(int fingerId) const {
   auto it = pointers_.find(fingerId);
-  return it == pointers_.end() ? nullptr : &it->second;
+  return it == pointers_.cend() ? nullptr : &it->second;
 }
 
 bool EventSystem::IsPointerOverGameObject() const {
@@ -84,7 +89,7 @@ bool EventSystem::IsPointerOverGameObject() const {
 
 bool EventSystem::IsPointerOverGameObject(int fingerId) const {
   auto it = overByFinger_.find(fingerId);
-  return it != overByFinger_.end() && it->second;
+  return it != overByFinger_.cend() && it->second;
 }
 
 // ---- hit testing ----
@@ -149,7 +154,7 @@ void EventSystem::BeginFrame() {
       PointerEventData fresh;
       fresh.pointerId = t.fingerId;
       fresh.pressPosition = t.position;
-      it = pointers_.emplace(t.fingerId, fresh).first;
+      it = pointers_.emplace(t.fingerId, fresh);
     }
     PointerEventData& p = it->second;
     p.position = t.position;

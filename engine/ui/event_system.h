@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/system.h"
@@ -59,8 +61,38 @@ class EventSystem : public System {
   float dragThreshold_ = 10;
   // A handler ran since the targets were listed.
   bool targetsDirty_ = true;
-  std::map<int, PointerEventData> pointers_;
-  std::map<int, bool> overByFinger_;
+  // By finger id, in id order; flat, so a new touch takes no heap block once a few have been seen.
+  template <class T>
+  struct ByFinger {
+    using Entry = std::pair<int, T>;
+    std::vector<Entry> entries;
+    using iterator = typename std::vector<Entry>::iterator;
+    iterator begin() { return entries.begin(); }
+    iterator end() { return entries.end(); }
+    iterator lower(int id) {
+      return std::lower_bound(entries.begin(), entries.end(), id, [](const Entry& e, int k) { return e.first < k; });
+    }
+    iterator find(int id) {
+      auto it = lower(id);
+      return it != entries.end() && it->first == id ? it : entries.end();
+    }
+    typename std::vector<Entry>::const_iterator find(int id) const { return const_cast<ByFinger*>(this)->find(id); }
+    typename std::vector<Entry>::const_iterator cend() const { return entries.end(); }
+    iterator emplace(int id, const T& value) {
+      auto it = lower(id);
+      if (it != entries.end() && it->first == id) return it;
+      return entries.insert(it, Entry{id, value});
+    }
+    T& operator[](int id) { return emplace(id, T{})->second; }
+    iterator erase(iterator it) { return entries.erase(it); }
+    void erase(int id) {
+      auto it = find(id);
+      if (it != entries.end()) entries.erase(it);
+    }
+    void clear() { entries.clear(); }
+  };
+  ByFinger<PointerEventData> pointers_;
+  ByFinger<bool> overByFinger_;
   bool mouseOver_ = false;
   int firstFinger_ = -1;
 };

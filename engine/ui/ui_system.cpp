@@ -36,17 +36,25 @@ const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() {
     }
     ordered_.push_back(c);
   }
-  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Canvas* a, const Canvas* b) {
+  // A handful of canvases: an insertion sort, stable and without the buffer a library sort takes.
+  auto before = [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->serial() < b->serial();
-  });
+  };
+  for (size_t i = 1; i < ordered_.size(); ++i) {
+    Canvas* c = ordered_[i];
+    size_t j = i;
+    for (; j > 0 && before(c, ordered_[j - 1]); --j) ordered_[j] = ordered_[j - 1];
+    ordered_[j] = c;
+  }
   return ordered_;
 }
 
 UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
   UiInherited inherited;
   if (canvas.isRootCanvas()) return inherited;
-  std::vector<CanvasGroup*> groups;
+  std::vector<CanvasGroup*>& groups = groupsAbove_;
+  groups.clear();
   for (Transform* t = canvas.transform().parent(); t; t = t->parent())
     for (CanvasGroup* g : NodeOf(t->gameObject()).groups)
       if (g->enabled()) groups.push_back(g);
@@ -60,19 +68,16 @@ UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
 }
 
 void UiSystem::RefreshLayout() {
-  ++pass_;
   targets_.clear();
   for (Canvas* c : CanvasesInDrawOrder())
     Walk(*c, [&](const UiGraphicVisit& v) {
       if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
       targets_.push_back({&v.graphic, ScreenCorners(v.toWorld, v.localRect), v.inherited.clipped, v.inherited.clip});
     });
-  if (pass_ % 600 == 0) Prune();
 }
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {
   UiNode& node = nodes_[&object];
-  node.lastSeen = pass_;
   const auto& components = object.components();
   bool same = node.components.size() == components.size();
   for (size_t i = 0; same && i < components.size(); ++i) same = node.components[i] == components[i]->Id();
@@ -87,18 +92,13 @@ const UiNode& UiSystem::NodeOf(const GameObject& object) {
   for (const auto& c : components) {
     Component* comp = c.get();
     node.components.push_back(comp->Id());
-    if (auto* r = dynamic_cast<RectTransform*>(comp)) node.rect = node.rect ? node.rect : r;
-    else if (auto* g = dynamic_cast<Graphic*>(comp)) node.graphics.push_back(g);
-    else if (auto* cv = dynamic_cast<Canvas*>(comp)) node.canvas = node.canvas ? node.canvas : cv;
-    else if (auto* gr = dynamic_cast<CanvasGroup*>(comp)) node.groups.push_back(gr);
-    else if (auto* m = dynamic_cast<RectMask2D*>(comp)) node.mask = node.mask ? node.mask : m;
+    if (auto* r = As<RectTransform>(*comp)) node.rect = node.rect ? node.rect : r;
+    else if (auto* g = As<Graphic>(*comp)) node.graphics.push_back(g);
+    else if (auto* cv = As<Canvas>(*comp)) node.canvas = node.canvas ? node.canvas : cv;
+    else if (auto* gr = As<CanvasGroup>(*comp)) node.groups.push_back(gr);
+    else if (auto* m = As<RectMask2D>(*comp)) node.mask = node.mask ? node.mask : m;
   }
   return node;
-}
-
-void UiSystem::Prune() {
-  // Objects not met for a while (destroyed, or off screen) are read afresh when met again.
-  std::erase_if(nodes_, [&](const auto& entry) { return entry.second.lastSeen + 600 < pass_; });
 }
 
 const UiDrawList& UiSystem::drawList() {

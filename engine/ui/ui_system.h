@@ -55,7 +55,6 @@ struct UiNode {
   std::vector<CanvasGroup*> groups;
   RectMask2D* mask = nullptr;
   std::vector<Graphic*> graphics;
-  uint64_t lastSeen = 0;
 };
 
 // The interface of a world: its canvases and world texts, the layout pass at the start of every
@@ -71,6 +70,9 @@ class UiSystem : public System {
   void BeginFrame() override { RefreshLayout(); }
   // Before the renderer draws: what changed since an earlier request this frame shows too.
   void Render() override { drawListFrame_ = -1; }
+  // What was read of the scene's objects goes with it; within a scene an entry stays (objects
+  // shown now and then, as pooled ones are, are not read again), and one whose object died is
+  // read afresh should another object come to live at its address.
   void SceneUnloading() override { nodes_.clear(); }
 
   // registries, kept by the components while they are enabled
@@ -109,15 +111,14 @@ class UiSystem : public System {
   void WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited, bool top,
                 Canvas& canvas, Visit& visit);
   UiInherited InheritedAbove(const Canvas& canvas);
-  void Prune();
 
   World& world_;
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
+  std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
   std::unordered_map<const GameObject*, UiNode> nodes_;
-  uint64_t pass_ = 0;
   std::unique_ptr<UiDrawList> drawList_;
   int64_t drawListFrame_ = -1;
 };

@@ -7,7 +7,9 @@
 
 namespace {
 
-void TraceMoney() { engine::Trace::Emit("money_changed", {{"balance", Tandrel::PrefManager::GetMoney()}}); }
+void TraceMoney() {
+  if (engine::Trace::Enabled()) engine::Trace::Emit("money_changed", {{"balance", Tandrel::PrefManager::GetMoney()}});
+}
 
 }  // namespace
 

@@ -29,6 +29,8 @@ AdNetwork& AdNetwork::Of(engine::World& world) {
   AdNetworkSettings settings;
   // Its own stream, so that ads never shift the game's own random draws.
   settings.seed = world.seed() * 2654435761u + 0xAD5u;
+  // On the wall clock a person is playing: the ad waits for the cross once it is over.
+  settings.autoClose = world.time().manualClock;
   return world.AddSystem<AdNetwork>(world, settings);
 }
 

@@ -114,7 +114,8 @@ class AdNetwork : public engine::System {
   explicit AdNetwork(engine::World& world, AdNetworkSettings settings = {});
   ~AdNetwork() override;
 
-  // The world's network, created with default settings seeded by the world's seed when missing.
+  // The world's network, created with default settings seeded by the world's seed when missing;
+  // ads close by themselves on the manual clock only.
   static AdNetwork& Of(engine::World& world);
   static AdNetwork* Find(engine::World& world);
   // Replaces the settings (and reseeds); ads already loaded stay loaded.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/engine/physics/ragdoll_chain.h"
@@ -49,7 +50,7 @@ struct JoinedPairsApart final : btOverlapFilterCallback {
 
 class RawScene {
  public:
-  RawScene() {
+  explicit RawScene(int ragdolls = bench::kRagdolls) {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
     info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
@@ -70,7 +71,7 @@ class RawScene {
     floor_->forceActivationState(ISLAND_SLEEPING);
     world_->addCollisionObject(floor_.get());
 
-    for (int i = 0; i < bench::kRagdolls; ++i) AddRagdoll(bench::DropOf(i));
+    for (int i = 0; i < ragdolls; ++i) AddRagdoll(bench::DropOf(i));
     // As the engine does: every body first, then the joints between them.
     for (auto& joint : joints_) world_->addConstraint(joint.get(), true);
   }
@@ -166,11 +167,11 @@ class RawScene {
 
 class EngineScene {
  public:
-  EngineScene() : physics_(*world_.GetSystem<engine::PhysicsWorld>()) {
+  explicit EngineScene(int ragdolls = bench::kRagdolls) : physics_(*world_.GetSystem<engine::PhysicsWorld>()) {
     engine::GameObject& floor = world_.CreateGameObject("Floor");
     floor.transform().SetPosition({0, -0.5f, 0});
     floor.AddComponent<engine::BoxCollider>().SetSize({40, 1, 40});
-    for (int i = 0; i < bench::kRagdolls; ++i) AddRagdoll(bench::DropOf(i));
+    for (int i = 0; i < ragdolls; ++i) AddRagdoll(bench::DropOf(i));
     physics_.SyncTransforms();  // the bodies and joints join the world before the clock starts
   }
 
@@ -310,6 +311,46 @@ void BM_RagdollsEngineOverRaw(benchmark::State& state) {
   state.counters["engine_ms_per_run"] = through / static_cast<double>(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_RagdollsEngineOverRaw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Seconds per step of 20, 60 and 200 ragdolls on each side, each side's run taken in turn.
+struct Growth {
+  double raw[3] = {};
+  double engine[3] = {};
+};
+
+void BM_RagdollGrowthAgainstRaw(benchmark::State& state) {
+  constexpr int kCounts[3] = {20, 60, 200};
+  Growth g;
+  for (auto _ : state) {
+    double iteration = 0;
+    for (int k = 0; k < 3; ++k) {
+      {
+        RawScene scene(kCounts[k]);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps; ++i) scene.Step();
+        g.raw[k] += Seconds(std::chrono::steady_clock::now() - start);
+      }
+      EngineScene scene(kCounts[k]);
+      int64_t first = scene.steps();
+      auto start = std::chrono::steady_clock::now();
+      while (scene.steps() - first < kSteps) scene.Frame();
+      double seconds = Seconds(std::chrono::steady_clock::now() - start);
+      g.engine[k] += seconds;
+      iteration += seconds;
+    }
+    state.SetIterationTime(iteration);
+  }
+  const double n = static_cast<double>(state.iterations() * kSteps);
+  for (int k = 0; k < 3; ++k) {
+    state.counters["raw_us_" + std::to_string(kCounts[k])] = g.raw[k] / n * 1e6;
+    state.counters["engine_us_" + std::to_string(kCounts[k])] = g.engine[k] / n * 1e6;
+  }
+  // The engine's growth over the library's: 1 means the engine adds a fixed share at every size.
+  state.counters["growth_20_to_60"] = (g.engine[1] / g.engine[0]) / (g.raw[1] / g.raw[0]);
+  state.counters["growth_60_to_200"] = (g.engine[2] / g.engine[1]) / (g.raw[2] / g.raw[1]);
+  state.counters["growth_20_to_200"] = (g.engine[2] / g.engine[0]) / (g.raw[2] / g.raw[0]);
+}
+BENCHMARK(BM_RagdollGrowthAgainstRaw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

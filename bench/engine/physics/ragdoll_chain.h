@@ -51,9 +51,11 @@ struct Drop {
 };
 
 inline Drop DropOf(int i) {
-  float x = static_cast<float>(i % 6) * 1.1f - 2.75f;
-  float z = static_cast<float>(i / 6) * 1.1f - 5.0f;
-  float y = 1.5f + static_cast<float>((i * 7) % 5) * 0.6f;
+  // Past the first 60, further layers of the same patch, each higher up.
+  const int layer = i / 60, j = i % 60;
+  float x = static_cast<float>(j % 6) * 1.1f - 2.75f;
+  float z = static_cast<float>(j / 6) * 1.1f - 5.0f;
+  float y = 1.5f + static_cast<float>((i * 7) % 5) * 0.6f + static_cast<float>(layer) * 3.5f;
   float side = (i % 2 == 0) ? 1.0f : -1.0f;
   return {{x, y, z}, {side * 2.0f, 1.0f, static_cast<float>((i * 3) % 4) - 1.5f}};
 }

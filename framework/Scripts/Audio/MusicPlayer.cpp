@@ -13,6 +13,8 @@ MusicPlayer* MusicPlayer::Instance() { return instance.Get(); }
 
 MusicPlayer* MusicPlayer::Play(const AudioContainer& music) {
   MusicPlayer* player = instance.Get();
+  // One music per game: a player left in another world (tests run several) is not this game's.
+  if (player && &player->gameObject().world() != &engine::World::Current()) player = nullptr;
   if (!player) {
     if (!music.clip && !music.make) return nullptr;
     engine::World& world = engine::World::Current();

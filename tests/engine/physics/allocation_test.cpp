@@ -63,5 +63,35 @@ TEST_F(PhysicsScene, AStepTakesNothingFromTheLibraryHeap) {
   EXPECT_GE(counter.enters - entersBefore, 4);  // the triggers were busy meanwhile
 }
 
+TEST_F(PhysicsScene, ALimbTurningRagdollAndBackReusesTheLibrarysBlocks) {
+  // As a chibi's bones do: kinematic while it climbs, simulated while it falls, joined throughout.
+  Floor();
+  GameObject& upper = Object("upper", {0, 3, 0});
+  Box(upper, {0.3f, 1, 0.3f});
+  Rigidbody& upperBody = Body(upper);
+  GameObject& lower = Object("lower", {0, -1, 0}, &upper);
+  Box(lower, {0.3f, 1, 0.3f});
+  Rigidbody& lowerBody = Body(lower);
+  auto& joint = lower.AddComponent<CharacterJoint>();
+  joint.SetConnectedBody(&upperBody);
+  joint.SetAnchor({0, 0.5f, 0});
+  auto round = [&] {
+    for (bool kinematic : {true, false}) {
+      upperBody.SetIsKinematic(kinematic);
+      lowerBody.SetIsKinematic(kinematic);
+      if (kinematic) upper.transform().SetPosition({0, 3, 0});
+      for (int i = 0; i < 20; ++i) {
+        physics.FixedStep(0.02f);
+        physics.AfterFixedStep();
+      }
+      EXPECT_EQ(physics.jointCount(), 1u);
+    }
+  };
+  for (int i = 0; i < 3; ++i) round();
+  uint64_t library = PhysicsWorld::LibraryAllocationCount();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(PhysicsWorld::LibraryAllocationCount() - library, 0u);
+}
+
 }  // namespace
 }  // namespace engine::testing

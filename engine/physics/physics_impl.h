@@ -1,0 +1,191 @@
+#pragma once
+// The physics world's insides, shared by its files (registration, the sync, contacts, queries);
+// only the engine's physics files include this.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/physics_state.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+namespace physics_detail {
+
+// Friction of every surface; the library multiplies the two sides, so two surfaces meet at 0.6.
+inline constexpr float kFriction = 0.7746f;
+inline constexpr float kLinearSleep = 0.4f;   // m/s
+inline constexpr float kAngularSleep = 0.5f;  // rad/s
+// Longer rays lose precision in single precision; 10 km is far beyond any level.
+inline constexpr float kMaxRayLength = 10000.0f;
+// Joints pull their anchor together harder than the library's default, so a hard hit does not tear
+// them apart.
+inline constexpr float kJointLinearErp = 0.8f;
+// Enough pooled contact pairs for 60 tumbling ragdolls, so steps never fall back on the heap.
+inline constexpr int kPoolSize = 8192;
+
+// Heap blocks the library has taken (blocks it gave back and took again not counted), through its
+// allocator hook.
+void InstallAllocationCounter();
+uint64_t LibraryAllocations();
+btDefaultCollisionConstructionInfo PoolInfo();
+
+inline const ObjectTag& TagOf(const btCollisionObject* object) {
+  return *static_cast<const ObjectTag*>(object->getUserPointer());
+}
+
+inline bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
+  return Meets(TagOf(a), TagOf(b)) && a->checkCollideWith(b) && b->checkCollideWith(a);
+}
+
+// Keeps pairs that can never touch out of the pair cache.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                       static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+};
+
+// The same rule for pairs already cached when a setting changed between two re-adds.
+class FilteringDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    return btCollisionDispatcher::needsCollision(a, b) && PairAllowed(a, b);
+  }
+};
+
+// The part of an object that a contact point or ray hit touched.
+ColliderState* ColliderOf(const ObjectTag& tag, int childIndex);
+
+WorldPose PoseOf(const Transform& t);
+void SetWorldPose(Transform& t, Vec3 position, Quat rotation);
+int DepthOf(const Transform& t);
+bool Finite(Vec3 v);
+
+// shapes
+// Empty when the shape can be built; else what is wrong with it.
+std::string ProblemWith(const ColliderGeometry& g, Vec3 scale);
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderGeometry& g, Vec3 scale);
+float Volume(const ColliderGeometry& g, Vec3 scale);
+bool SameGeometry(const ColliderGeometry& a, const ColliderGeometry& b);
+bool SameTransform(const btTransform& a, const btTransform& b);
+
+// Damping per second that keeps (1 - drag * step) of the velocity each step.
+float DampingFor(float drag, float step);
+
+template <class T>
+void EraseValue(std::vector<T*>& list, T* value) {
+  list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+// Two colliders overlapping, ordered by creation so callbacks run in a stable order.
+struct TriggerPair {
+  int32_t firstInstance = 0;
+  int32_t secondInstance = 0;
+  ObjectId first;
+  ObjectId second;
+  bool operator<(const TriggerPair& o) const {
+    return firstInstance != o.firstInstance ? firstInstance < o.firstInstance : secondInstance < o.secondInstance;
+  }
+  bool operator==(const TriggerPair& o) const {
+    return firstInstance == o.firstInstance && secondInstance == o.secondInstance;
+  }
+};
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& o)
+      : owner(o),
+        configuration(PoolInfo()),
+        dispatcher(&configuration),
+        world(&dispatcher, &broadphase, &solver, &configuration) {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Every bounding box is refreshed each step, sleeping and static ones too: the broadphase then never
+    // moves an object between its two trees, which is what would take memory from the heap mid-play.
+    world.setForceUpdateAllAabbs(true);
+    world.setGravity(ToBt(o.gravity_));
+    for (uint32_t& row : allowed) row = 0xFFFFFFFFu;
+  }
+  ~Impl();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration configuration;
+  FilteringDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  PairFilter filter;
+
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<BodyState*> writeOrder;  // parents before children
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  // Shells of colliders that left, reused so a chibi's colliders coming and going take no heap block.
+  std::vector<std::unique_ptr<ColliderState>> spareColliders;
+  std::vector<Collider*> below;  // scratch: colliders below a new body
+  std::vector<std::unique_ptr<JointState>> joints;
+  std::vector<ColliderState*> dirtyColliders;
+  std::vector<BodyState*> dirtyBodies;
+  std::vector<JointState*> pendingJoints;
+  uint32_t allowed[32];  // bit b of row a: layers a and b meet
+  bool orderDirty = false;
+  bool refilterAll = false;
+  // A body was moved since the bounding boxes were last brought up to date.
+  bool boundsStale = false;
+  float stepDelta = 0.02f;
+  uint64_t nextSequence = 1;
+
+  // Trigger overlaps of this step and the last, and those that began in this step.
+  std::vector<TriggerPair> overlapping;
+  std::vector<TriggerPair> previous;
+  std::vector<TriggerPair> entered;
+  std::vector<ObjectId> receivers;
+
+  // registration
+  void Enter(btCollisionObject& object);
+  void Leave(btCollisionObject& object);
+  void MarkDirty(ColliderState& c, bool rebuild);
+  void TakeOut(BodyState& b);
+  void DestroyConstraint(JointState& j);
+  void MarkPending(JointState& j);
+  void Unplace(ColliderState& c);
+  void DropPairs(int32_t colliderInstance);
+  bool Refuse(ColliderState& c, const std::string& problem);
+  void ReAdd(btCollisionObject& object);
+  void RefilterBody(BodyState& b);
+
+  // settings
+  void ApplyMass(BodyState& b, bool wake);
+  void ApplySettings(BodyState& b);
+  uint32_t MeetsOf(uint32_t layers) const;
+
+  // before a step or a query
+  void Sync();
+  void Flush();
+  void ProcessCollider(ColliderState& c);
+  BodyState* ResolveOwner(const ColliderState& c) const;
+  void RebuildBody(BodyState& b);
+  bool BuildJoint(JointState& j);
+  void ApplyLimits(JointState& j);
+  void Teleport(BodyState& b);
+  void ApplyTargets();
+  void MoveTriggers();
+
+  // after a step
+  void Project(BodyState& b);
+  void WriteBack();
+  void CollectOverlaps();
+  void DispatchEntered();
+  bool DispatchTo(GameObject& target, ObjectId other);
+};
+
+}  // namespace engine
