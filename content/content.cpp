@@ -8,8 +8,10 @@
 #include "content/levels/level_asset.h"
 #include "content/levels/level_template.h"
 #include "content/modules/modules_screen.h"
+#include "content/publishing/publishing_hooks.h"
 #include "content/scenes/main_scene.h"
 #include "content/scenes/ragdoll_demo.h"
+#include "content/startup/startup_scene.h"
 #include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/FrameworkAssets.h"
@@ -29,8 +31,10 @@ void Register(engine::World& world) {
   RegisterEffects(world);
   RegisterScreenTemplates(world);
   modules::RegisterModules(world);
+  RegisterStartupScene(world);
   RegisterMainScene(world);
   RegisterRagdollDemoScene(world);
+  InstallPublishingHooks();
 }
 
 }  // namespace content

@@ -21,6 +21,8 @@
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "sdk/NetworkConnection/NetworkErrorPanel.h"
+#include "sdk/NetworkConnection/SDKNetworkFailedPanel.h"
 #include "modules/Shop/ShopManager.h"
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
 #include "game/Scripts/Chibi/Health.h"
@@ -458,7 +460,30 @@ bool Bot::TapField(engine::World& w) {
   return false;
 }
 
+// A connection panel (start-up or game) waits for a retry: press it every few seconds, as a
+// person would while the network comes back.
+bool Bot::RetryConnection(engine::World& w) {
+  engine::Button* retry = nullptr;
+  if (auto* startup = w.FindObjectOfType<Tandrel::SDKNetworkFailedPanel>(); startup && startup->panelGO &&
+      startup->panelGO->activeInHierarchy())
+    retry = startup->retryConnectionButton.Get();
+  if (auto* game = w.FindObjectOfType<Tandrel::NetworkErrorPanel>(); !retry && game && game->panelGO &&
+      game->panelGO->activeInHierarchy())
+    retry = game->retryConnectionButton.Get();
+  if (!retry) {
+    retryFrame_ = -1;
+    return false;
+  }
+  // The first press comes a moment after the panel shows, then every few seconds.
+  if (retryFrame_ < 0) retryFrame_ = w.time().frameCount + kRetryEveryFrames / 4;
+  if (w.time().frameCount < retryFrame_ || !retry->interactable() || Busy(w)) return true;
+  if (engine::RectTransform* rect = RectOf(*retry)) Tap(w, engine::ScreenCenter(*rect), "retry connection");
+  retryFrame_ = w.time().frameCount + kRetryEveryFrames;
+  return true;
+}
+
 void Bot::Tick(engine::World& w) {
+  if (RetryConnection(w)) return;
   if (w.activeSceneName() != "Main") return;
   if (w.sceneLoadCount() != sceneLoads_) {
     sceneLoads_ = w.sceneLoadCount();

@@ -99,6 +99,7 @@ class Bot {
 
  private:
   bool Busy(engine::World& world) const;
+  bool RetryConnection(engine::World& world);
   void Tap(engine::World& world, engine::Vec2 point, const char* what, int holdFrames = 2);
   void Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, const char* what);
   void Wait(engine::World& world, int frames);
@@ -132,6 +133,9 @@ class Bot {
 
   std::mt19937 rng_;
   int64_t readyFrame_ = 0;
+  // When a connection panel's retry is pressed next; -1 while no panel shows.
+  int64_t retryFrame_ = -1;
+  static constexpr int kRetryEveryFrames = 180;
   int64_t sceneLoads_ = -1;
   int64_t lastTurnFrame_ = 0;
   int64_t lastRepositionFrame_ = 0;

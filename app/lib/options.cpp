@@ -34,7 +34,10 @@ const char* Usage() {
          "  --trace FILE        write one JSON line per game event\n"
          "  --screenshot DIR    write PNG screenshots (windowed only)\n"
          "  --screenshot-every N  frames between screenshots (default 30)\n"
-         "  --scene NAME        start in another scene (for example ragdoll-demo)\n"
+         "  --scene NAME        start in another scene (Main skips the start-up; ragdoll-demo)\n"
+         "  --backend B         embedded (default: a loopback backend inside the game), a URL of a\n"
+         "                      running trapfall-backend, or none (the production addresses)\n"
+         "  --http-timeout S    upper bound of every HTTP request in seconds (default 10)\n"
          "  --verbose           echo the engine log to the console\n"
          "  --fps               show the frame time on screen; the trace reports it\n"
          "  --manual-clock      exactly 1/60 s per frame even in a window (reproducible screenshots)\n"
@@ -117,6 +120,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--scene") {
       if (!value(a, v) || v.empty()) return fail("--scene needs a scene name");
       o.scene = v;
+    } else if (a == "--backend") {
+      if (!value(a, v) || v.empty()) return fail("--backend needs embedded, none or an http:// address");
+      if (v != "embedded" && v != "none" && !v.starts_with("http://") && !v.starts_with("https://"))
+        return fail("--backend needs embedded, none or an http:// address, not \"" + v + "\"");
+      o.backend = v;
+    } else if (a == "--http-timeout") {
+      double s = 0;
+      if (!value(a, v) || !ParseNumber(v, s) || !(s > 0) || s > 600)
+        return fail("--http-timeout needs a number of seconds above 0 (at most 600)");
+      o.httpTimeout = s;
     } else {
       return fail("unknown option: " + a);
     }

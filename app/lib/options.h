@@ -24,6 +24,9 @@ struct Options {
   std::optional<std::string> screenshotDir;
   int screenshotEvery = 30;
   std::optional<std::string> scene;
+  // "embedded", "none" or a backend's base address.
+  std::string backend = "embedded";
+  double httpTimeout = 10;
   bool verbose = false;
   bool manualClock = false;
   // Save and preferences files beyond this many megabytes count as damaged.

@@ -16,6 +16,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/platform/screen.h"
 #include "engine/render/graphics.h"
+#include "services/http/http_client.h"
 
 namespace app {
 namespace {
@@ -32,6 +33,22 @@ constexpr double kDefaultHeadlessSeconds = 10.0;
 constexpr int kDefaultBotLevels = 3;
 // Half an hour of game frames per level.
 constexpr int64_t kMaxFramesPerLevel = 60 * 60 * 30;
+
+constexpr const char* kStartupScene = "Startup";
+
+// Where the publisher's addresses go: a loopback backend inside this process (the default), one
+// started separately, or the production addresses.
+void ConnectBackend(engine::World& world, const Options& options) {
+  services::HttpClient& http = services::HttpClient::Of(world);
+  http.SetTimeoutSeconds(static_cast<float>(options.httpTimeout));
+  if (options.backend == "none") {
+    http.UseProductionAddresses();
+  } else if (options.backend == "embedded") {
+    http.UseEmbeddedBackend();
+  } else {
+    http.UseBackendUrl(options.backend);
+  }
+}
 
 std::optional<std::filesystem::path> CliDataDir(const Options& options) {
   if (!options.dataDir) return std::nullopt;
@@ -90,7 +107,9 @@ int RunGame(const Options& options) {
   world.trace().SetConsoleEcho(options.verbose);
 
   content::Register(world);
-  std::string scene = options.scene.value_or("Main");
+  ConnectBackend(world, options);
+  // Every plain run boots through the start-up scene; --scene Main skips it.
+  std::string scene = options.scene.value_or(kStartupScene);
   if (!world.scenes().Find(scene)) {
     std::fprintf(stderr, "trapfall: no scene named \"%s\"\n", scene.c_str());
     return 2;

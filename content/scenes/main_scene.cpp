@@ -4,6 +4,7 @@
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/field/field.h"
+#include "content/publishing/publishing_overlay.h"
 #include "content/ui/main_screen.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/PoolingSystem/PoolManager.h"
@@ -41,6 +42,7 @@ void RegisterMainScene(engine::World& world) {
     // The screen's play button brings the registry, and with it the level, up.
     BuildMainScreen(w);
     AddPools(w);
+    BuildPublishingOverlay(w);
   });
 }
 

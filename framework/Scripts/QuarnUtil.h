@@ -17,6 +17,13 @@ struct QuarnUtil {
   static constexpr const char* PKEY_BYPASS = "Bypass";
   static constexpr const char* PKEY_VIBRATION = "Vibration";
 
+  // toast texts
+  static constexpr const char* TOAST_MESSAGE_NO_SPACE = "No Space!";
+  static constexpr const char* TOAST_MESSAGE_AD = "Ad is not ready!";
+  static constexpr const char* TOAST_MESSAGE_AD_FAIL = "Ad is not completed!";
+  static constexpr const char* INTERNET_CONNECTION_FAILED = "Internet connection failed!";
+  static constexpr const char* TRY_AGAIN_LATER = "Try again later";
+
   // The stored state of a setting: vibration is on only at the stored value 1.
   static bool IsActive(SettingButtonType buttonType);
 

@@ -87,8 +87,10 @@ TEST_P(ModulesScreenShotTest, SettingsAndShopInTheLanguageOfTheDevice) {
   }
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   constexpr int kFrames = 720, kEvery = 20;
+  // Straight into the game scene: the start-up is not what this run looks at.
   const int rc = app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1600x2400x24", app_test::GamePath(), "--bot",
-                                       "--device", device, "--lang", language, "--frames", std::to_string(kFrames),
+                                       "--scene", "Main", "--device", device, "--lang", language, "--frames",
+                                       std::to_string(kFrames),
                                        "--manual-clock", "--seed", "1", "--screenshot", (dir / "shots").string(),
                                        "--screenshot-every", std::to_string(kEvery), "--data-dir",
                                        (dir / "data").string(), "--trace", (dir / "trace.jsonl").string()},

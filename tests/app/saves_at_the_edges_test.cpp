@@ -125,7 +125,8 @@ TEST_F(SavesAtTheEdgesTest, WarningsAndErrorsReachStandardErrorWithoutVerboseAnd
   fs::create_directories(data);
   std::ofstream(data / "GameData.json") << "{\"name\": [ {\"obstacleDatas\": 12";
   std::ofstream(data / ".tmp-1073741823-0-GameData.json") << "half a save";
-  Outcome run = Game({"--headless", "--frames", "5", "--data-dir", data.string()});
+  // Straight into the game scene, which reads the save.
+  Outcome run = Game({"--headless", "--scene", "Main", "--frames", "5", "--data-dir", data.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("[error] DataManager: cannot read \"GameData.json\""), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("[info]"), std::string::npos) << run.err;

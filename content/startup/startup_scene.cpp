@@ -1,0 +1,136 @@
+#include "content/startup/startup_scene.h"
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "content/startup/logo_view.h"
+#include "content/ui/ui_kit.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/camera/camera.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
+#include "engine/ui/text.h"
+#include "sdk/Analytics/ServicesController.h"
+#include "sdk/NetworkConnection/SDKNetworkFailedPanel.h"
+#include "sdk/Startup/SDKLogoAnimationEventHandler.h"
+#include "sdk/Startup/SDKToastMessage.h"
+#include "sdk/Startup/TandrelCore.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vec2;
+using ui::Palette;
+
+StartupSceneData LoadStartupSceneData(engine::World& world) {
+  StartupSceneData data;
+  const engine::TextAsset* text = world.resources().LoadText("Startup/StartupScene");
+  if (!text) return data;
+  nlohmann::json doc = nlohmann::json::parse(text->text, nullptr, false);
+  if (!doc.is_object()) {
+    engine::LogWarning("Startup/StartupScene.json is not a JSON object; the built-in start-up look is used");
+    return data;
+  }
+  data.logoText = doc.value("logoText", data.logoText);
+  data.tagline = doc.value("tagline", data.tagline);
+  data.logoSeconds = std::max(0.05f, doc.value("logoSeconds", data.logoSeconds));
+  data.listeningWaitTime = std::max(0.5f, doc.value("listeningWaitTime", data.listeningWaitTime));
+  data.offlineTitle = doc.value("offlineTitle", data.offlineTitle);
+  data.offlineMessage = doc.value("offlineMessage", data.offlineMessage);
+  data.retryCaption = doc.value("retryCaption", data.retryCaption);
+  return data;
+}
+
+namespace {
+
+std::shared_ptr<engine::AnimatorController> LogoController(float seconds) {
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->name = "Logo";
+  controller->AddBool("Start");
+  controller->AddState("Idle", 1, true);
+  engine::AnimatorState& logo = controller->AddState("Logo", seconds, false);
+  logo.events.push_back({1.0f, Tandrel::SDKLogoAnimationEventHandler::COMPLETED_EVENT});
+  controller->WhenBool("Start", true, "Logo", "Idle");
+  return controller;
+}
+
+void BuildLogo(engine::Transform& parent, const StartupSceneData& data) {
+  RectTransform& logo = ui::Place("Logo", parent, {0.5f, 0.5f}, {0, 80}, {900, 420});
+  ui::Label(ui::Place("Mark", logo.transform(), {0.5f, 0.5f}, {0, 60}, {900, 220}), data.logoText, 150,
+            Palette::Gold());
+  engine::Text& tagline = ui::Label(ui::Place("Tagline", logo.transform(), {0.5f, 0.5f}, {0, -110}, {900, 90}),
+                                    data.tagline, 60, Palette::Cream());
+  auto& animator = logo.gameObject().AddComponent<engine::Animator>();
+  animator.SetController(LogoController(data.logoSeconds));
+  auto& view = logo.gameObject().AddComponent<LogoView>();
+  view.animator = &animator;
+  view.tagline = &tagline;
+  logo.transform().SetLocalScale({0, 0, 1});
+  logo.gameObject().AddComponent<Tandrel::SDKLogoAnimationEventHandler>();
+}
+
+void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe, const StartupSceneData& data) {
+  RectTransform& dim = ui::Stretch("Connection Dim", canvas);
+  ui::Fill(dim, Palette::Dim(), true);
+  RectTransform& panel = ui::Place("Connection Panel", safe, {0.5f, 0.5f}, {0, 0}, {860, 640});
+  ui::Fill(panel, Palette::Cream(), true);
+  ui::Label(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}), data.offlineTitle, 72,
+            Palette::Ink());
+  ui::Label(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}), data.offlineMessage, 44,
+            Palette::SoftInk(), false);
+  engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
+                                        Palette::Green(), data.retryCaption, 60);
+  // Under the safe area, so the panel and its button sit on top of the dimming.
+  dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
+  dim.gameObject().SetActive(false);
+  panel.gameObject().SetActive(false);
+  auto& failed = canvas.gameObject().AddComponent<Tandrel::SDKNetworkFailedPanel>();
+  failed.dimeBG = &dim.gameObject();
+  failed.panelGO = &panel.gameObject();
+  failed.retryConnectionButton = &retry;
+}
+
+void BuildToast(engine::Transform& canvas, engine::Transform& safe) {
+  RectTransform& toast = ui::Place("Startup Toast", safe, {0.5f, 0}, {0, 360}, {820, 120});
+  ui::Fill(toast, Palette::Navy());
+  engine::Text& text = ui::LabelIn(toast.transform(), "Text", "", 48, Palette::Cream());
+  toast.gameObject().SetActive(false);
+  auto& presenter = canvas.gameObject().AddComponent<Tandrel::SDKToastMessage>();
+  presenter.toastMessageGO = &toast.gameObject();
+  presenter.toastMessageText = &text;
+}
+
+void BuildStartupScene(engine::World& w) {
+  StartupSceneData data = LoadStartupSceneData(w);
+  GameObject& camera = w.CreateGameObject("Main Camera");
+  camera.SetTag("MainCamera");
+  camera.AddComponent<engine::Camera>().SetBackgroundColor(Palette::NavySolid());
+
+  // The panel and toast wire themselves to the start-up hooks as they wake, before the core's
+  // first probe can report.
+  w.SuspendAwake();
+  GameObject& canvasObject = w.CreateGameObject("Startup Canvas");
+  canvasObject.AddComponent<RectTransform>();
+  canvasObject.AddComponent<engine::Canvas>().SetReferenceResolution({1080, 1920});
+  ui::Fill(ui::Stretch("Background", canvasObject.transform()), Palette::NavySolid());
+  RectTransform& safe = ui::Stretch("Safe Area", canvasObject.transform());
+  safe.gameObject().AddComponent<engine::SafeArea>();
+  BuildLogo(safe.transform(), data);
+  BuildConnectionPanel(canvasObject.transform(), safe.transform(), data);
+  BuildToast(canvasObject.transform(), safe.transform());
+  w.CreateGameObject("ServicesController").AddComponent<Tandrel::ServicesController>();
+  w.CreateGameObject("TandrelCore").AddComponent<Tandrel::TandrelCore>();
+  w.ResumeAwake();
+}
+
+}  // namespace
+
+void RegisterStartupScene(engine::World& world) { world.scenes().Register("Startup", 0, BuildStartupScene); }
+
+}  // namespace content

@@ -1,0 +1,66 @@
+#include "sdk/Analytics/ServicesController.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "services/ads/ad_network.h"
+#include "services/analytics/analytics_services.h"
+
+namespace Tandrel {
+
+void ServicesController::Awake() {
+  // Lives with the process: the revenue reports of later scenes still need it.
+  engine::DontDestroyOnLoad(gameObject());
+  services::AdNetwork::Of(engine::World::Current())
+      .AddRevenueListener(
+          [](const std::string& unit, const services::AdInfo& info) {
+            const char* format = info.format == services::AdFormat::Interstitial ? "Interstitial"
+                                 : info.format == services::AdFormat::Rewarded   ? "Rewarded"
+                                                                                 : "Banner";
+            OnImpressionTrackedEvent(unit, {info.networkName, info.placement, info.revenue}, format);
+          },
+          this);
+}
+
+void ServicesController::Start() {
+  services::PushMessagingService& push = services::AnalyticsServices::Current().push;
+  engine::Ref<ServicesController> self(this);
+  push.onTokenReceived = [self](const std::string& token) {
+    if (auto* c = self.Get()) c->OnTokenReceived(token);
+  };
+  push.onMessageReceived = [self](const std::string& from) {
+    if (auto* c = self.Get()) c->OnMessageReceived(from);
+  };
+}
+
+// The token identifies the device: it is never logged.
+void ServicesController::OnTokenReceived(const std::string&) { engine::LogInfo("Received Registration Token: "); }
+
+void ServicesController::OnMessageReceived(const std::string& from) {
+  engine::LogInfo("Received a new message from: " + from);
+}
+
+void ServicesController::OnImpressionTrackedEvent(const std::string& adUnitId, const AdImpressionInfo& adInfo,
+                                                  const std::string& adFormat) {
+  services::AnalyticsServices& s = services::AnalyticsServices::Current();
+  services::AttributionAdRevenue record;
+  record.source = AD_REVENUE_SOURCE;
+  record.revenue = adInfo.revenue;
+  record.currency = "USD";
+  record.network = adInfo.networkName;
+  record.adUnit = adUnitId;
+  record.placement = adInfo.placement;
+  record.callbackParameters = {{"ad_format", adFormat}};
+  s.attribution.TrackAdRevenue(record);
+  std::vector<services::EventParameter> params{{"ad_platform", std::string(AD_PLATFORM)},
+                                               {"ad_source", adInfo.networkName},
+                                               {"ad_unit_name", adUnitId},
+                                               {"ad_format", adFormat},
+                                               {"value", adInfo.revenue},
+                                               {"currency", std::string("USD")}};
+  s.event.LogEvent("ad_impression", params);
+  s.event.LogEvent("custom_ad_impression", params);
+}
+
+}  // namespace Tandrel

@@ -1,0 +1,63 @@
+#include "sdk/NetworkConnection/TandrelNetworkConnection.h"
+
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "engine/diagnostics/trace.h"
+#include "engine/platform/log.h"
+#include "services/http/http_client.h"
+
+namespace Tandrel {
+
+void TandrelNetworkConnection::GetConnection(const std::string& website, const std::string& requestedHeader,
+                                             std::function<void(bool, const std::string&)> callback) {
+  services::HttpClient::Current().Get(website, [requestedHeader, callback = std::move(callback)](
+                                                   const services::HttpResponse& r) {
+    std::string header = r.reached && !requestedHeader.empty() ? r.Header(requestedHeader) : std::string();
+    if (callback) callback(r.reached, header);
+  });
+}
+
+std::optional<TandrelNetworkConnection::DateTime> TandrelNetworkConnection::ParseHttpDate(const std::string& text) {
+  for (const char* format : {"%a, %d %b %Y %H:%M:%S", "%A, %d-%b-%y %H:%M:%S", "%a %b %d %H:%M:%S %Y"}) {
+    std::tm tm{};
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> std::get_time(&tm, format);
+    if (in.fail()) continue;
+    std::string zone;
+    in >> zone;
+    if (!zone.empty() && zone != "GMT" && zone != "UTC" && zone != "Z") continue;
+    std::time_t t = timegm(&tm);
+    if (t == static_cast<std::time_t>(-1)) continue;
+    return std::chrono::system_clock::from_time_t(t);
+  }
+  return std::nullopt;
+}
+
+void TandrelNetworkConnection::CheckInternetConnection(std::function<void(bool)> callback) {
+  GetConnection(PROBE_URL, "date", [callback = std::move(callback)](bool reached, const std::string& header) {
+    HasInternet = reached;
+    if (reached) {
+      // A reply without a readable date still means online; the last known time stays.
+      if (auto when = ParseHttpDate(header)) Today = *when;
+      else engine::LogWarning("The connectivity probe's answer has no readable date header");
+    }
+    if (engine::Trace::Enabled()) engine::Trace::Emit("network", {{"online", HasInternet}});
+    if (callback) callback(HasInternet);
+  });
+}
+
+void TandrelNetworkConnection::GetInternetTime(std::function<void(bool, DateTime)> callback) {
+  if (Today != DateTime::max()) {
+    if (callback) callback(true, Today);
+    return;
+  }
+  CheckInternetConnection([callback = std::move(callback)](bool) {
+    if (callback) callback(HasInternet, Today);
+  });
+}
+
+}  // namespace Tandrel

@@ -1,0 +1,302 @@
+#include "services/http/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "services/backend/backend_server.h"
+
+namespace services {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string HttpResponse::Header(std::string_view name) const {
+  std::string wanted = Lower(name);
+  for (const auto& [key, value] : headers)
+    if (key == wanted) return value;
+  return {};
+}
+
+struct HttpClient::Transfer {
+  HttpRequestId id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  HttpCallback callback;
+  HttpResponse response;
+  int64_t dueFrame = 0;
+  size_t maxBody = 0;
+  bool done = false;
+  bool cancelled = false;
+  bool overflow = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (headerList) curl_slist_free_all(headerList);
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    size_t bytes = size * count;
+    if (t->response.body.size() + bytes > t->maxBody) {
+      t->overflow = true;
+      return 0;  // ends the transfer with a write error
+    }
+    t->response.body.append(data, bytes);
+    return bytes;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    // A new status line (after a redirect or an interim reply) starts a fresh header block.
+    if (line.starts_with("HTTP/")) {
+      t->response.headers.clear();
+      return bytes;
+    }
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos)
+      t->response.headers.emplace_back(Lower(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+    return bytes;
+  }
+};
+
+HttpClient::HttpClient() {
+  GlobalInit();
+  multi_ = curl_multi_init();
+}
+
+void HttpClient::RouteToBackend(const std::string& baseUrl) {
+  routes_.clear();
+  backendUrl_ = baseUrl;
+  while (!backendUrl_.empty() && backendUrl_.back() == '/') backendUrl_.pop_back();
+  AddRoute(MAKER_ORIGIN, backendUrl_);
+  AddRoute(PROBE_URL, backendUrl_ + BackendServer::PROBE_PATH);
+}
+
+void HttpClient::UseEmbeddedBackend() {
+  backendMode_ = BackendMode::Embedded;
+  routes_.clear();
+  backendUrl_.clear();
+  embeddedFailed_ = false;
+}
+
+void HttpClient::UseBackendUrl(std::string baseUrl) {
+  embedded_.reset();
+  backendMode_ = BackendMode::Url;
+  RouteToBackend(baseUrl);
+}
+
+void HttpClient::UseProductionAddresses() {
+  embedded_.reset();
+  backendMode_ = BackendMode::None;
+  routes_.clear();
+  backendUrl_.clear();
+}
+
+bool HttpClient::StartEmbeddedBackend() {
+  if (embedded_ || embeddedFailed_) return static_cast<bool>(embedded_);
+  auto server = std::make_unique<BackendServer>();
+  if (!server->Start(BackendServer::DefaultContentDir())) {
+    // Without it the production addresses are tried, as with --backend none.
+    engine::LogError("The embedded backend could not start: " + server->error());
+    embeddedFailed_ = true;
+    return false;
+  }
+  RouteToBackend(server->BaseUrl());
+  embedded_ = std::move(server);
+  return true;
+}
+
+HttpClient::~HttpClient() {
+  for (auto& t : transfers_) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+    curl_easy_cleanup(t->easy);
+  }
+  transfers_.clear();
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+HttpClient& HttpClient::Of(engine::World& world) {
+  if (auto* client = world.GetSystem<HttpClient>()) return *client;
+  return world.AddSystem<HttpClient>();
+}
+
+HttpClient& HttpClient::Current() { return Of(engine::World::Current()); }
+
+void HttpClient::SetTimeoutSeconds(float seconds) { timeoutSeconds_ = seconds > 0 ? seconds : 10.0f; }
+
+void HttpClient::SetReplyFrames(int frames) { replyFrames_ = std::max(1, frames); }
+
+void HttpClient::AddRoute(std::string fromOrigin, std::string toOrigin) {
+  routes_.emplace_back(std::move(fromOrigin), std::move(toOrigin));
+}
+
+std::string HttpClient::Route(std::string_view url) {
+  if (backendMode_ == BackendMode::Embedded && !embedded_ && !embeddedFailed_ &&
+      (url.starts_with(MAKER_ORIGIN) || url.starts_with(PROBE_URL)))
+    StartEmbeddedBackend();
+  for (const auto& [from, to] : routes_) {
+    if (!url.starts_with(from)) continue;
+    std::string_view rest = url.substr(from.size());
+    // Only a whole origin matches: "https://a.b" must not catch "https://a.bc".
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?') continue;
+    return to + std::string(rest);
+  }
+  return std::string(url);
+}
+
+HttpRequestId HttpClient::Get(std::string url, HttpCallback callback) {
+  HttpRequest request;
+  request.url = std::move(url);
+  return Get(std::move(request), std::move(callback));
+}
+
+HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback callback) {
+  auto t = std::make_unique<Transfer>();
+  t->id = nextId_++;
+  t->callback = std::move(callback);
+  t->maxBody = maxBodyBytes_;
+  const bool hasWorld = engine::World::HasCurrent();
+  t->dueFrame = (hasWorld ? engine::World::Current().time().frameCount : 0) + replyFrames_;
+
+  std::string url = Route(request.url);
+  float timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : timeoutSeconds_;
+  CURL* easy = curl_easy_init();
+  t->easy = easy;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+  for (const auto& [name, value] : request.headers)
+    t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+  if (t->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+
+  HttpRequestId id = t->id;
+  CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  if (added != CURLM_OK) {
+    t->response.error = curl_multi_strerror(added);
+    t->done = true;
+  }
+  transfers_.push_back(std::move(t));
+  // Start connecting now rather than at the next frame.
+  Poll(0);
+  return id;
+}
+
+void HttpClient::Cancel(HttpRequestId id) {
+  for (auto& t : transfers_)
+    if (t->id == id) t->cancelled = true;
+}
+
+void HttpClient::Finish(Transfer& t, int result) {
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  t.response.status = status;
+  // A server that sent a status line was reached, whatever went wrong after it.
+  t.response.reached = result == CURLE_OK || status > 0;
+  if (result != CURLE_OK) {
+    t.response.error = t.overflow ? "response body too large"
+                                  : (t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(result)));
+  }
+  t.done = true;
+  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+}
+
+void HttpClient::Poll(int waitMs) {
+  CURLM* multi = static_cast<CURLM*>(multi_);
+  int running = 0;
+  if (waitMs > 0) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+  curl_multi_perform(multi, &running);
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+    if (t) Finish(*t, message->data.result);
+  }
+}
+
+void HttpClient::DeliverDue(bool manualClock, int64_t frame) {
+  // Deliveries may start new requests: deliver from a snapshot of what is due.
+  size_t i = 0;
+  while (i < transfers_.size()) {
+    Transfer& t = *transfers_[i];
+    bool due = t.cancelled || (manualClock ? t.dueFrame <= frame : t.done);
+    if (!due) {
+      // Under the manual clock replies leave in request order, so a later one waits for this one.
+      if (manualClock) break;
+      ++i;
+      continue;
+    }
+    if (!t.done && !t.cancelled) {
+      // Late under the manual clock: wait for it; its own timeout bounds the wait.
+      while (!t.done) Poll(50);
+    }
+    std::unique_ptr<Transfer> owned = std::move(transfers_[i]);
+    transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!owned->done) curl_multi_remove_handle(static_cast<CURLM*>(multi_), owned->easy);
+    curl_easy_cleanup(owned->easy);
+    owned->easy = nullptr;
+    if (!owned->cancelled && owned->callback) {
+      try {
+        owned->callback(owned->response);
+      } catch (const std::exception& e) {
+        engine::LogError(std::string("An HTTP completion failed: ") + e.what());
+      }
+    }
+  }
+}
+
+void HttpClient::BeginFrame() {
+  if (transfers_.empty()) return;
+  Poll(0);
+  const bool hasWorld = engine::World::HasCurrent();
+  bool manual = hasWorld ? engine::World::Current().time().manualClock : true;
+  int64_t frame = hasWorld ? engine::World::Current().time().frameCount : 0;
+  DeliverDue(manual, frame);
+}
+
+void HttpClient::Drain() {
+  while (!transfers_.empty()) {
+    for (auto& t : transfers_)
+      while (!t->done && !t->cancelled) Poll(50);
+    DeliverDue(false, 0);
+  }
+}
+
+}  // namespace services

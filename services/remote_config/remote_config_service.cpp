@@ -1,0 +1,141 @@
+#include "services/remote_config/remote_config_service.h"
+
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "services/http/http_client.h"
+
+namespace services {
+
+const char* DependencyStatusName(DependencyStatus status) {
+  switch (status) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "Unknown";
+}
+
+const char* TaskStatusName(TaskStatus status) {
+  switch (status) {
+    case TaskStatus::Created: return "Created";
+    case TaskStatus::Running: return "Running";
+    case TaskStatus::RanToCompletion: return "RanToCompletion";
+    case TaskStatus::Canceled: return "Canceled";
+    case TaskStatus::Faulted: return "Faulted";
+  }
+  return "Unknown";
+}
+
+namespace {
+
+std::string UtcNowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &utc);
+  return buffer;
+}
+
+double RealTime() { return engine::World::HasCurrent() ? engine::World::Current().time().unscaledTime : 0; }
+
+// The document: a JSON object of key → value; text values as they are, others in their JSON form.
+bool ParseDocument(const std::string& body, std::vector<std::pair<std::string, std::string>>& out) {
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  out.clear();
+  for (const auto& item : doc.items())
+    out.emplace_back(item.key(), item.value().is_string() ? item.value().get<std::string>() : item.value().dump());
+  return true;
+}
+
+}  // namespace
+
+RemoteConfigService& RemoteConfigService::Of(engine::World& world) {
+  if (auto* s = world.GetSystem<RemoteConfigService>()) return *s;
+  return world.AddSystem<RemoteConfigService>();
+}
+
+RemoteConfigService& RemoteConfigService::Current() { return Of(engine::World::Current()); }
+
+void RemoteConfigService::Later(std::function<void()> work) {
+  if (engine::World::HasCurrent()) engine::World::Current().Post(std::move(work));
+}
+
+void RemoteConfigService::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
+  DependencyStatus status = dependencyStatus_;
+  Later([done = std::move(done), status] {
+    if (done) done(status);
+  });
+}
+
+void RemoteConfigService::SetDefaults(std::map<std::string, std::string> defaults, std::function<void()> done) {
+  defaults_ = std::move(defaults);
+  Later([done = std::move(done)] {
+    if (done) done();
+  });
+}
+
+void RemoteConfigService::Fetch(double cacheAgeSeconds, std::function<void(TaskStatus)> done) {
+  if (lastSuccessRealTime_ >= 0 && cacheAgeSeconds > 0 && RealTime() - lastSuccessRealTime_ < cacheAgeSeconds) {
+    Later([done = std::move(done)] {
+      if (done) done(TaskStatus::RanToCompletion);
+    });
+    return;
+  }
+  ++fetchRequests_;
+  info_.lastFetchStatus = LastFetchStatus::Pending;
+  HttpClient::Current().Get(documentUrl_, [this, done = std::move(done)](const HttpResponse& r) {
+    std::vector<std::pair<std::string, std::string>> values;
+    bool ok = r.reached && r.status == 200 && r.error.empty() && ParseDocument(r.body, values);
+    if (ok) {
+      fetched_ = std::move(values);
+      info_.lastFetchStatus = LastFetchStatus::Success;
+      info_.fetchTime = UtcNowText();
+      lastSuccessRealTime_ = RealTime();
+    } else {
+      info_.lastFetchStatus = LastFetchStatus::Failure;
+      if (!r.reached) engine::LogWarning("Remote configuration fetch failed: the server was not reached");
+      else if (r.status != 200) engine::LogWarning("Remote configuration fetch failed: HTTP " + std::to_string(r.status));
+      else engine::LogWarning("Remote configuration fetch failed: the document is not a JSON object");
+    }
+    if (done) done(ok ? TaskStatus::RanToCompletion : TaskStatus::Faulted);
+  });
+}
+
+void RemoteConfigService::Activate(std::function<void(bool)> done) {
+  bool changed = active_ != fetched_;
+  active_ = fetched_;
+  Later([done = std::move(done), changed] {
+    if (done) done(changed);
+  });
+}
+
+std::vector<std::string> RemoteConfigService::Keys() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : active_) keys.push_back(key);
+  for (const auto& [key, value] : defaults_) {
+    bool known = false;
+    for (const auto& k : keys) known = known || k == key;
+    if (!known) keys.push_back(key);
+  }
+  return keys;
+}
+
+std::string RemoteConfigService::StringValue(const std::string& key) const {
+  for (auto it = active_.rbegin(); it != active_.rend(); ++it)
+    if (it->first == key) return it->second;
+  auto d = defaults_.find(key);
+  return d == defaults_.end() ? std::string() : d->second;
+}
+
+}  // namespace services

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "engine/core/world.h"
+#include "services/backend/backend_server.h"
+#include "services/http/http_client.h"
+#include "services/service_test_util.h"
+
+using services::HttpClient;
+using services::HttpResponse;
+
+namespace {
+
+// A loopback socket that accepts connections and never answers.
+struct SilentServer {
+  int fd = -1;
+  int port = 0;
+  SilentServer() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    listen(fd, 4);
+    socklen_t len = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~SilentServer() { close(fd); }
+};
+
+// A port nobody listens on.
+int ClosedPort() {
+  SilentServer s;
+  return s.port;  // closed when s goes
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClientTest() {
+    content.Write("RemoteConfig.json", R"({"interstitial_time": "30"})");
+    EXPECT_TRUE(backend.Start(content.path));
+    http.SetTimeoutSeconds(2);
+  }
+
+  // Requests and steps frames until the reply arrives; the frame count it took goes to `frames`.
+  HttpResponse Fetch(const std::string& url, int* frames = nullptr) {
+    std::optional<HttpResponse> reply;
+    http.Get(url, [&](const HttpResponse& r) { reply = r; });
+    int n = 0;
+    while (!reply && n < 1000) {
+      world.Step();
+      ++n;
+    }
+    if (frames) *frames = n;
+    return reply.value_or(HttpResponse{});
+  }
+
+  service_test::TempDir content;
+  services::BackendServer backend;
+  engine::World world;
+  HttpClient& http = HttpClient::Of(world);
+};
+
+TEST_F(HttpClientTest, RepliesFromTheBackend) {
+  struct Case {
+    std::string path;
+    bool reached;
+    long status;
+    std::string body;
+  };
+  for (const Case& c : {Case{"/probe", true, 200, "online\n"},
+                        Case{"/RemoteConfig.json", true, 200, R"({"interstitial_time": "30"})"},
+                        Case{"/missing.json", true, 404, ""}}) {
+    HttpResponse r = Fetch(backend.BaseUrl() + c.path);
+    EXPECT_EQ(r.reached, c.reached) << c.path;
+    EXPECT_EQ(r.status, c.status) << c.path;
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body) << c.path;
+    }
+    EXPECT_FALSE(r.Header("DATE").empty()) << c.path;
+    EXPECT_EQ(r.Header("date"), r.Header("Date"));
+  }
+  HttpResponse refused = Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/probe");
+  EXPECT_FALSE(refused.reached);
+  EXPECT_FALSE(refused.error.empty());
+  EXPECT_TRUE(refused.Header("date").empty());
+}
+
+TEST_F(HttpClientTest, UnderTheManualClockAReplyComesAFixedNumberOfFramesLater) {
+  for (int replyFrames : {1, 2, 5}) {
+    http.SetReplyFrames(replyFrames);
+    int frames = 0;
+    Fetch(backend.BaseUrl() + "/probe", &frames);
+    EXPECT_EQ(frames, replyFrames);
+    frames = 0;
+    Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", &frames);
+    EXPECT_EQ(frames, replyFrames) << "a failure keeps the same rhythm";
+  }
+}
+
+TEST_F(HttpClientTest, AServerThatNeverAnswersEndsInTheTimeout) {
+  SilentServer silent;
+  http.SetTimeoutSeconds(0.3f);
+  HttpResponse r = Fetch("http://127.0.0.1:" + std::to_string(silent.port) + "/probe");
+  EXPECT_FALSE(r.reached);
+  EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+}
+
+TEST_F(HttpClientTest, RoutesCancelAndRefusedSchemes) {
+  http.AddRoute("https://cdn.example.test", backend.BaseUrl());
+  EXPECT_EQ(http.Route("https://cdn.example.test/a?b"), backend.BaseUrl() + "/a?b");
+  EXPECT_EQ(http.Route("https://cdn.example.testing/a"), "https://cdn.example.testing/a");
+  EXPECT_EQ(Fetch("https://cdn.example.test/probe").status, 200);
+
+  bool called = false;
+  auto id = http.Get(backend.BaseUrl() + "/probe", [&](const HttpResponse&) { called = true; });
+  http.Cancel(id);
+  world.StepFrames(5);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(http.InFlight(), 0u);
+
+  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+    HttpResponse r = Fetch(url);
+    EXPECT_FALSE(r.reached) << url;
+    EXPECT_TRUE(r.body.empty()) << url;
+  }
+}
+
+TEST_F(HttpClientTest, AnOversizedBodyEndsAsAFailedButReachedReply) {
+  content.Write("big.bin", std::string(4096, 'x'));
+  http.SetMaxBodyBytes(1024);
+  HttpResponse r = Fetch(backend.BaseUrl() + "/big.bin");
+  EXPECT_TRUE(r.reached);
+  EXPECT_EQ(r.error, "response body too large");
+  EXPECT_LE(r.body.size(), 1024u);
+}
+
+TEST_F(HttpClientTest, RequestsCarryTheirHeadersAndCompletionsMayRequestAgain) {
+  std::vector<long> statuses;
+  services::HttpRequest request{backend.BaseUrl() + "/probe", {{"X-Trapfall", "1"}}, 0};
+  http.Get(request, [&](const HttpResponse& first) {
+    statuses.push_back(first.status);
+    http.Get(backend.BaseUrl() + "/nothing", [&](const HttpResponse& second) { statuses.push_back(second.status); });
+  });
+  world.StepFrames(10);
+  EXPECT_EQ(statuses, (std::vector<long>{200, 404}));
+}
+
+}  // namespace
