@@ -15,7 +15,9 @@
 #include "modules/Shop/ShopButtons.h"
 #include "modules/Shop/ShopTickets.h"
 #include "modules/Shop/ShopTypes.h"
+#include "sdk/RemoteConfig/RemoteManager.h"
 #include "services/haptics/Haptics.h"
+#include "services/http/http_client.h"
 
 namespace content::modules {
 namespace {
@@ -31,6 +33,31 @@ struct HudLayout {
   static constexpr float kSize = 130;
   static constexpr float kShopWidth = 280;
 };
+
+// The card's pacing, as the remote configuration sets it.
+CrossPromoRemoteValues PromoValues() {
+  Tandrel::RemoteManager& r = Tandrel::RemoteManager::Instance();
+  CrossPromoRemoteValues v;
+  v.isActive = r.CrossPromoIsActive();
+  v.jsonURL = r.CrossPromoJsonURL();
+  v.funnel = r.CrossPromoGameFunnel();
+  v.activationLevel = r.CrossPromoActivationLevel();
+  v.displayTime = r.CrossPromoDisplayTime();
+  v.cooldown = r.CrossPromoCooldown();
+  v.longCooldown = r.CrossPromoLongCooldown();
+  v.longCooldownCancelCount = r.CrossPromoLongCooldownCancelCount();
+  v.changeShowCount = r.CrossPromoChangeShowCount();
+  v.campaignName = r.CrossPromoCampaignName();
+  return v;
+}
+
+// A GET through the game's HTTP client: only a 2xx answer with a whole body counts.
+void Fetch(const std::string& url, services::VideoPlayer::Done done) {
+  services::HttpClient::Current().Get(url, [done = std::move(done)](const services::HttpResponse& r) {
+    const bool ok = r.reached && r.status >= 200 && r.status < 300 && r.error.empty();
+    done(ok, ok ? r.body : !r.error.empty() ? r.error : "HTTP status " + std::to_string(r.status));
+  });
+}
 
 // The settings panel, found when the gear is pressed (it is built after the gear).
 Tandrel::TandrelSettingsPanel* SettingsPanel() {
@@ -68,9 +95,9 @@ void BuildModuleHud(engine::World&, engine::Transform& safe) {
 
 void BuildModulePanels(engine::World& world, engine::Transform& canvasRoot) {
   Tandrel::TandrelSettingsPanel& settings = BuildSettingsPanel(canvasRoot);
-  settings.rateUsLink = [] { return std::string("test"); };
+  settings.rateUsLink = [] { return Tandrel::RemoteManager::Instance().RateUsLink(); };
   BuildShop(world, canvasRoot);
-  BuildPromoCard(world, [] { return CrossPromoRemoteValues{}; }, {});
+  BuildPromoCard(world, PromoValues, Fetch);
   // The screen's haptic feedback goes to the device's haptics, which the vibration switch gates.
   if (!ScreenServices::haptic)
     ScreenServices::haptic = [](ScreenServices::HapticPreset preset) {

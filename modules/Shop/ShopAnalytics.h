@@ -2,7 +2,8 @@
 #include <functional>
 #include <string>
 
-// The shop's custom analytics events: the event name with the current level, no parameters.
+// The shop's custom analytics events, through the analytics sender: the event name with the
+// current level, no parameters.
 struct ShopAnalytics {
   static void Send(const std::string& name, int level);
   // Sees every event as it goes out (tests).

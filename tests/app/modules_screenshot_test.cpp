@@ -1,5 +1,6 @@
-// The settings panel and the shop as a person sees them: the built-in player opens both in a real
-// window under Xvfb, and the pictures taken while each is open are read back, on the phone in
+// The settings panel, the shop and the cross-promotion card as a person sees them: the built-in
+// player opens the panels in a real window under Xvfb while a backend's remote configuration lets
+// the card in at once, and the pictures taken while each is up are read back, on the phone in
 // English and on the tablet in French. Skipped where xvfb-run or a GL context is missing.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ bool SwitchGreen(const unsigned char* p) { return Near(p, 0x3C, 0xCB, 0x5A); }
 // The shop's sky, on its way from blue to the money tab's green, and its pale tab box.
 bool ShopSky(const unsigned char* p) { return p[0] > 0x78 && p[0] < 0xA8 && p[1] > 0xC0 && p[2] > 0xA0; }
 bool Pale(const unsigned char* p) { return p[0] > 225 && p[1] > 235 && p[2] > 225; }
+bool VideoNight(const unsigned char* p) { return p[0] < 40 && p[1] < 40 && p[2] < 70; }
 bool Gold(const unsigned char* p) { return p[0] > 220 && p[1] > 170 && p[1] < 225 && p[2] < 110; }
 
 // The first picture of the run taken `settle` frames after the trace line `open` and before the
@@ -85,12 +87,14 @@ TEST_P(ModulesScreenShotTest, SettingsAndShopInTheLanguageOfTheDevice) {
     prefs.SetInt("has_tutorial", 1);
     ASSERT_TRUE(prefs.Commit());
   }
+  app_test::CopyBackend(dir / "backend", {{"cross_promo_activation_level", "0"}, {"cross_promo_cooldown", "3"}});
+  app_test::Backend backend(dir / "backend", dir / "backend.txt");
+  ASSERT_FALSE(backend.url().empty()) << app_test::ReadFile(dir / "backend.txt");
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  constexpr int kFrames = 720, kEvery = 20;
-  // Straight into the game scene: the start-up is not what this run looks at.
+  constexpr int kFrames = 900, kEvery = 20;
   const int rc = app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1600x2400x24", app_test::GamePath(), "--bot",
-                                       "--scene", "Main", "--device", device, "--lang", language, "--frames",
-                                       std::to_string(kFrames),
+                                       "--backend", backend.url(), "--device", device, "--lang", language,
+                                       "--frames", std::to_string(kFrames),
                                        "--manual-clock", "--seed", "1", "--screenshot", (dir / "shots").string(),
                                        "--screenshot-every", std::to_string(kEvery), "--data-dir",
                                        (dir / "data").string(), "--trace", (dir / "trace.jsonl").string()},
@@ -102,6 +106,15 @@ TEST_P(ModulesScreenShotTest, SettingsAndShopInTheLanguageOfTheDevice) {
     return dir / "shots" / name;
   };
   if (!fs::exists(shot(kFrames))) GTEST_SKIP() << "no GL window could be opened here";
+
+  // The card, its slide over, before the settings come up.
+  const int cardFrame = FrameInside(dir / "trace.jsonl", {"cross_promo", "phase", "shown"},
+                                    {"settings", "state", "open"}, std::nullopt, kEvery, 16);
+  ASSERT_GT(cardFrame, 0) << "the card came in";
+  Picture card;
+  ASSERT_TRUE(card.Load(shot(cardFrame)));
+  EXPECT_GT(card.Share(0.0, 0.18, 0.2, 0.40, Cream), 0.1) << "the card at the left edge";
+  EXPECT_GT(card.Share(0.0, 0.18, 0.2, 0.40, VideoNight), 0.1) << "its video's night sky";
 
   const int settingsFrame = FrameInside(dir / "trace.jsonl", {"settings", "state", "open"},
                                         {"settings", "state", "closed"}, std::nullopt, kEvery, 30);

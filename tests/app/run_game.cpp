@@ -5,7 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -28,6 +36,49 @@ int RunProgram(const std::vector<std::string>& args, const std::optional<std::fi
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Backend::Backend(const std::filesystem::path& content, const std::filesystem::path& out) {
+  const std::string program = std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall-backend";
+  std::vector<std::string> args{program, "--content", content.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  // Its first line: "listening on http://127.0.0.1:PORT".
+  for (int i = 0; pid_ && i < 250 && url_.empty(); ++i) {
+    const std::string text = ReadFile(out);
+    const size_t at = text.find("listening on ");
+    const size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (end != std::string::npos) url_ = text.substr(at + 13, end - at - 13);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+Backend::~Backend() {
+  if (!pid_) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+void CopyBackend(const std::filesystem::path& to, const std::vector<std::pair<std::string, std::string>>& remoteValues) {
+  std::filesystem::copy(std::filesystem::path(TRAPFALL_SOURCE_DIR) / "resources/backend", to,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  nlohmann::ordered_json config = nlohmann::ordered_json::parse(ReadFile(to / "RemoteConfig.json"));
+  for (const auto& [key, value] : remoteValues) config[key] = value;
+  std::ofstream(to / "RemoteConfig.json") << config.dump(2);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ostringstream text;
+  text << std::ifstream(file).rdbuf();
+  return text.str();
 }
 
 const char* XvfbRun() {

@@ -14,6 +14,25 @@ const char* XvfbRun();
 // The game built beside the tests.
 std::string GamePath();
 
+// The stand-in backend (trapfall-backend) as its own process, serving `content` on a free loopback
+// port; stopped when this goes. url() is empty when it did not come up.
+class Backend {
+ public:
+  Backend(const std::filesystem::path& content, const std::filesystem::path& out);
+  ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+  const std::string& url() const { return url_; }
+
+ private:
+  int pid_ = 0;
+  std::string url_;
+};
+
+// A copy of the shipped backend content with some remote values replaced.
+void CopyBackend(const std::filesystem::path& to, const std::vector<std::pair<std::string, std::string>>& remoteValues);
+std::string ReadFile(const std::filesystem::path& file);
+
 // An RGB picture; positions are fractions of the width and of the height from the top.
 struct Picture {
   int w = 0, h = 0;
