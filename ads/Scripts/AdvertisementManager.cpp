@@ -4,6 +4,7 @@
 
 #include "ads/Scripts/BannerCanvas.h"
 #include "ads/Scripts/MediationManager.h"
+#include "ads/Scripts/PublishingLink.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
@@ -46,6 +47,7 @@ void AdvertisementManager::Awake() {
 void AdvertisementManager::Start() {
   if (!surviving_ || instance.Get() != this) return;
   if (appOpenEvent) appOpenEvent();
+  else AdsAnalytics::AppOpenEvent();
 }
 
 void AdvertisementManager::SetListeners() {
