@@ -65,8 +65,11 @@ class TrapRowStateTest : public ::testing::Test {
   }
   void PressPlay() { Tap(CentreOf(*world->FindObjectOfType<Tandrel::PlayButton>())); }
   void PressEnd(Tandrel::ButtonType type) {
+    // One press: the press may reload the scene, and the other buttons with it.
+    Tandrel::GameEndButtonController* pressed = nullptr;
     for (auto* b : world->FindObjectsOfType<Tandrel::GameEndButtonController>())
-      if (b->type == type) Tap(CentreOf(*b));
+      if (b->type == type) pressed = b;
+    if (pressed) Tap(CentreOf(*pressed));
     world->StepFrames(2);
   }
   void Win() {

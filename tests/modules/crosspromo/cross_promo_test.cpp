@@ -273,15 +273,15 @@ TEST_F(CrossPromoTest, TheCardPlaysItsVideoAndOpensTheStoreWithTheCampaign) {
 
 TEST_F(CrossPromoTest, OneCardSurvivesSceneLoadsAndACopyGoes) {
   Card& first = Build();
-  Card& second = Build();
+  const engine::ObjectId secondId = Build().root->Id();
   world->Step();
   EXPECT_EQ(CrossPromoController::instance(), first.controller);
-  EXPECT_EQ(engine::Object::Resolve(second.root->Id()), nullptr);
+  EXPECT_EQ(engine::Object::Resolve(secondId), nullptr);
   values.isActive = false;
   Launch();
-  Card& off = Build();
+  const engine::ObjectId offId = Build().root->Id();
   world->Step();
-  EXPECT_EQ(engine::Object::Resolve(off.root->Id()), nullptr) << "switched off remotely";
+  EXPECT_EQ(engine::Object::Resolve(offId), nullptr) << "switched off remotely";
 }
 
 TEST(CrossPromoAddresses, VideoAddressesResolveAgainstTheDocument) {

@@ -40,6 +40,8 @@ engine::WorldConfig On(const char* device) {
 // One layout as the scene builds it: two tabs, the money and ticket areas, the tinted images.
 struct LayoutParts {
   engine::GameObject* panel = nullptr;
+  // read back after the panel may be gone
+  engine::ObjectId panelId{};
   ShopController* controller = nullptr;
   ShopTabButton* ticketTab = nullptr;
   ShopTabButton* moneyTab = nullptr;
@@ -103,6 +105,7 @@ class ShopTest : public ::testing::Test {
     LayoutParts p;
     engine::RectTransform& panel = engine::CreateUiObject("Layout " + std::to_string(static_cast<int>(type)), &root);
     p.panel = &panel.gameObject();
+    p.panelId = p.panel->Id();
     p.controller = &panel.gameObject().AddComponent<ShopController>();
     p.controller->shopDataManager = &data;
     p.controller->backgroundImage = {&panel.gameObject().AddComponent<engine::Image>()};
@@ -175,7 +178,7 @@ TEST(ShopLayouts, OnlyTheLayoutOfTheDeviceRemains) {
     SCOPED_TRACE(profile);
     for (size_t i = 0; i < f.layouts.size(); ++i) {
       const bool kept = static_cast<PhonePanelType>(i) == expected;
-      EXPECT_EQ(engine::Object::Resolve(f.layouts[i].panel->Id()) != nullptr, kept) << i;
+      EXPECT_EQ(engine::Object::Resolve(f.layouts[i].panelId) != nullptr, kept) << i;
     }
     EXPECT_EQ(f.manager->activePanel == f.layouts[static_cast<size_t>(expected)].panel, true);
     f.TearDown();
