@@ -258,7 +258,7 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
 void BuildCoffeeBreakLoadingBar(engine::World& w, engine::Transform& safeArea) {
   w.SuspendAwake();
   // In the top row, in the gap between the settings gear and the ticket count.
-  RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0, 1}, {352, -170}, {340, 60});
+  RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0, 1}, {180, -205}, {340, 60});
   RectTransform& barRect = ui::Place("Bar", holder.transform(), {0.5f, 0.5f}, {0, 0}, {340, 60});
   engine::Slider& bar = Bar(barRect, Palette::Navy(), Palette::Purple(), 6);
   auto& caption = ui::LabelIn(barRect.transform(), "Caption", "Ad break", 40, Color::White());
