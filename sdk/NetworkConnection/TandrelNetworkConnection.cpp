@@ -30,6 +30,8 @@ std::optional<TandrelNetworkConnection::DateTime> TandrelNetworkConnection::Pars
     std::string zone;
     in >> zone;
     if (!zone.empty() && zone != "GMT" && zone != "UTC" && zone != "Z") continue;
+    // The system clock counts nanoseconds and ends in 2262: later dates are no server's clock.
+    if (tm.tm_year < 0 || tm.tm_year > 2200 - 1900) continue;
     std::time_t t = timegm(&tm);
     if (t == static_cast<std::time_t>(-1)) continue;
     return std::chrono::system_clock::from_time_t(t);

@@ -74,7 +74,7 @@ TEST_F(ConnectivityTest, HttpDates) {
   EXPECT_EQ(TandrelNetworkConnection::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), at(1994, 11, 6, 8, 49, 37));
   EXPECT_EQ(TandrelNetworkConnection::ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), at(1994, 11, 6, 8, 49, 37));
   EXPECT_EQ(TandrelNetworkConnection::ParseHttpDate("Sun Nov  6 08:49:37 1994"), at(1994, 11, 6, 8, 49, 37));
-  for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 PST", "06/11/1994"})
+  for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 PST", "06/11/1994", "Friday, 25-Dec-26004"})
     EXPECT_FALSE(TandrelNetworkConnection::ParseHttpDate(bad)) << bad;
 }
 
