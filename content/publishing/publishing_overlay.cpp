@@ -24,34 +24,18 @@ namespace {
 constexpr int kOverlaySortingOrder = 100;
 
 void BuildErrorPanel(engine::Transform& canvas, engine::Transform& safe, const StartupSceneData& data) {
-  RectTransform& dim = ui::Stretch("Network Dim", canvas);
-  ui::Fill(dim, Palette::Dim(), true);
-  RectTransform& panel = ui::Place("Network Error Panel", safe, {0.5f, 0.5f}, {0, 0}, {860, 640});
-  ui::Fill(panel, Palette::Cream(), true);
-  ui::Label(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}), data.offlineTitle, 72,
-            Palette::Ink());
-  ui::Label(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}), data.offlineMessage, 44,
-            Palette::SoftInk(), false);
-  engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
-                                        Palette::Green(), data.retryCaption, 60);
-  // Under the safe area, so the panel and its button sit on top of the dimming.
-  dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
-  dim.gameObject().SetActive(false);
-  panel.gameObject().SetActive(false);
+  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, data, "Network Dim", "Network Error Panel");
   auto& errorPanel = canvas.gameObject().AddComponent<Tandrel::NetworkErrorPanel>();
-  errorPanel.dimeBG = &dim.gameObject();
-  errorPanel.panelGO = &panel.gameObject();
-  errorPanel.retryConnectionButton = &retry;
+  errorPanel.dimeBG = view.dim;
+  errorPanel.panelGO = view.panel;
+  errorPanel.retryConnectionButton = view.retry;
 }
 
 void BuildToast(engine::Transform& canvas, engine::Transform& safe) {
-  RectTransform& toast = ui::Place("Toast", safe, {0.5f, 0}, {0, 520}, {820, 120});
-  ui::Fill(toast, Palette::Navy());
-  engine::Text& text = ui::LabelIn(toast.transform(), "Text", "", 48, Palette::Cream());
-  toast.gameObject().SetActive(false);
+  const ToastView view = BuildToastView(safe, "Toast", 520);
   auto& presenter = canvas.gameObject().AddComponent<Tandrel::ToastMessage>();
-  presenter.toastMessageGO = &toast.gameObject();
-  presenter.toastMessageText = &text;
+  presenter.toastMessageGO = view.band;
+  presenter.toastMessageText = view.text;
 }
 
 }  // namespace

@@ -76,34 +76,18 @@ void BuildLogo(engine::Transform& parent, const StartupSceneData& data) {
 }
 
 void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe, const StartupSceneData& data) {
-  RectTransform& dim = ui::Stretch("Connection Dim", canvas);
-  ui::Fill(dim, Palette::Dim(), true);
-  RectTransform& panel = ui::Place("Connection Panel", safe, {0.5f, 0.5f}, {0, 0}, {860, 640});
-  ui::Fill(panel, Palette::Cream(), true);
-  ui::Label(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}), data.offlineTitle, 72,
-            Palette::Ink());
-  ui::Label(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}), data.offlineMessage, 44,
-            Palette::SoftInk(), false);
-  engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
-                                        Palette::Green(), data.retryCaption, 60);
-  // Under the safe area, so the panel and its button sit on top of the dimming.
-  dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
-  dim.gameObject().SetActive(false);
-  panel.gameObject().SetActive(false);
+  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, data, "Connection Dim", "Connection Panel");
   auto& failed = canvas.gameObject().AddComponent<Tandrel::SDKNetworkFailedPanel>();
-  failed.dimeBG = &dim.gameObject();
-  failed.panelGO = &panel.gameObject();
-  failed.retryConnectionButton = &retry;
+  failed.dimeBG = view.dim;
+  failed.panelGO = view.panel;
+  failed.retryConnectionButton = view.retry;
 }
 
 void BuildToast(engine::Transform& canvas, engine::Transform& safe) {
-  RectTransform& toast = ui::Place("Startup Toast", safe, {0.5f, 0}, {0, 360}, {820, 120});
-  ui::Fill(toast, Palette::Navy());
-  engine::Text& text = ui::LabelIn(toast.transform(), "Text", "", 48, Palette::Cream());
-  toast.gameObject().SetActive(false);
+  const ToastView view = BuildToastView(safe, "Startup Toast", 360);
   auto& presenter = canvas.gameObject().AddComponent<Tandrel::SDKToastMessage>();
-  presenter.toastMessageGO = &toast.gameObject();
-  presenter.toastMessageText = &text;
+  presenter.toastMessageGO = view.band;
+  presenter.toastMessageText = view.text;
 }
 
 void BuildStartupScene(engine::World& w) {
@@ -132,5 +116,33 @@ void BuildStartupScene(engine::World& w) {
 }  // namespace
 
 void RegisterStartupScene(engine::World& world) { world.scenes().Register("Startup", 0, BuildStartupScene); }
+
+ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::Transform& safe,
+                                             const StartupSceneData& data, const std::string& dimName,
+                                             const std::string& panelName) {
+  RectTransform& dim = ui::Stretch(dimName, canvas);
+  ui::Fill(dim, Palette::Dim(), true);
+  RectTransform& panel = ui::Place(panelName, safe, {0.5f, 0.5f}, {0, 0}, {860, 640});
+  ui::Fill(panel, Palette::Cream(), true);
+  ui::Label(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}), data.offlineTitle, 72,
+            Palette::Ink());
+  ui::Label(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}), data.offlineMessage, 44,
+            Palette::SoftInk(), false);
+  engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
+                                        Palette::Green(), data.retryCaption, 60);
+  // Under the safe area, so the panel and its button sit on top of the dimming.
+  dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
+  dim.gameObject().SetActive(false);
+  panel.gameObject().SetActive(false);
+  return {&dim.gameObject(), &panel.gameObject(), &retry};
+}
+
+ToastView BuildToastView(engine::Transform& safe, const std::string& name, float bottom) {
+  RectTransform& toast = ui::Place(name, safe, {0.5f, 0}, {0, bottom}, {820, 120});
+  ui::Fill(toast, Palette::Navy());
+  engine::Text& text = ui::LabelIn(toast.transform(), "Text", "", 48, Palette::Cream());
+  toast.gameObject().SetActive(false);
+  return {&toast.gameObject(), &text};
+}
 
 }  // namespace content

@@ -2,6 +2,10 @@
 #include <string>
 
 namespace engine {
+class Button;
+class GameObject;
+class Text;
+class Transform;
 class World;
 }
 
@@ -22,5 +26,23 @@ struct StartupSceneData {
   std::string retryCaption = "Retry";
 };
 StartupSceneData LoadStartupSceneData(engine::World& world);
+
+// The no-connection panel both scenes show, hidden: a dimming under the safe area, the panel with
+// its texts and the retry button. The caller adds the component that opens it.
+struct ConnectionPanelView {
+  engine::GameObject* dim = nullptr;
+  engine::GameObject* panel = nullptr;
+  engine::Button* retry = nullptr;
+};
+ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::Transform& safe,
+                                             const StartupSceneData& data, const std::string& dimName,
+                                             const std::string& panelName);
+
+// A hidden toast band `bottom` units above the safe area's foot.
+struct ToastView {
+  engine::GameObject* band = nullptr;
+  engine::Text* text = nullptr;
+};
+ToastView BuildToastView(engine::Transform& safe, const std::string& name, float bottom);
 
 }  // namespace content
