@@ -13,30 +13,11 @@
 #include "services/backend/backend_server.h"
 #include "services/http/http_client.h"
 #include "services/remote_config/remote_config_service.h"
+#include "services/service_test_util.h"
 
 namespace sdk_test {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("trapfall-sdk-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  void Write(const std::string& rel, const std::string& text) const {
-    std::filesystem::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& rel) const {
-    std::ifstream in(path / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool Exists(const std::string& rel) const { return std::filesystem::exists(path / rel); }
-};
+using TempDir = service_test::TempDir;
 
 // A port that refuses connections: the device is offline.
 inline std::string OfflineUrl() { return "http://127.0.0.1:1"; }

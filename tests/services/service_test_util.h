@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -22,6 +23,11 @@ struct TempDir {
     std::filesystem::create_directories((path / rel).parent_path());
     std::ofstream(path / rel, std::ios::binary) << text;
   }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(path / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& rel) const { return std::filesystem::exists(path / rel); }
 };
 
 }  // namespace service_test
