@@ -65,8 +65,8 @@ class TrapCardLook : public engine::Component {
 };
 
 // Lays the cards out for the width the row has on this screen: as many whole cards as fit with
-// a narrow peek of the next one, the spare width shared among the gaps. The peek shows only the
-// next card's rim and price strip, never a word of it; a row that fits whole needs no peek.
+// a narrow peek of the next one, the spare width shared among the gaps. The peek shows the next
+// card's rim and price strip, not its words; a row that fits whole needs no peek.
 class TrapRowLayout : public engine::Component {
  public:
   engine::Ref<RectTransform> viewport;
@@ -93,8 +93,8 @@ class TrapRowLayout : public engine::Component {
   float laidOutFor_ = -1;
 };
 
-// Words on a card keep clear of its sides by more than the peek shows.
-constexpr float kTextWidth = kTrapButtonSize.x - 2 * (kTrapRowPeek + 10);
+// The boxes of a card's words; the words themselves, centred, start further in than the peek reaches.
+constexpr float kTextWidth = kTrapButtonSize.x - 20;
 
 ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDataSO* data, float x) {
   const std::string kind = data ? ToString(data->obstacleType) : "Trap";
@@ -167,7 +167,7 @@ TrapRowPlan PlanTrapRow(float width, int cards) {
   int whole = static_cast<int>((width - kTrapRowPeek - kTrapButtonGap) / (card + kTrapButtonGap));
   whole = std::clamp(whole, 1, cards - 1);
   // The gaps before each whole card and before the peek share what the cards leave.
-  const float gap = std::max(kTrapButtonGap * 0.5f, (width - kTrapRowPeek - whole * card) / (whole + 1));
+  const float gap = std::max(kTrapButtonGap, (width - kTrapRowPeek - whole * card) / (whole + 1));
   return {gap, whole};
 }
 

@@ -15,10 +15,10 @@ namespace content::ui {
 
 // Three whole cards across a portrait phone, four on a tablet, and a sliver of the next, which
 // shows the row goes on without cutting any of its words.
-inline constexpr engine::Vec2 kTrapButtonSize{318, 350};
+inline constexpr engine::Vec2 kTrapButtonSize{330, 350};
 // The least gap between cards, and how much of the next card peeks in at the row's end.
-inline constexpr float kTrapButtonGap = 16;
-inline constexpr float kTrapRowPeek = 34;
+inline constexpr float kTrapButtonGap = 10;
+inline constexpr float kTrapRowPeek = 24;
 // The trap's picture at the top of its card.
 inline constexpr engine::Vec2 kTrapPictureSize{200, 112};
 // Where the trap kinds' data assets live ("Obstacles/Pike").

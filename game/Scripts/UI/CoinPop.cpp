@@ -28,7 +28,6 @@ void CoinPop::OnEnable() {
   }
   phase_ = Phase::Pop;
   elapsed_ = 0;
-  spin_ = 0;
   // The pool places the coin after waking it: its start is read at its first step.
   placed_ = false;
   transform().SetLocalScale(Vec3{0, 0, 0});
@@ -61,10 +60,10 @@ void CoinPop::Update() {
   }
   const float dt = engine::Time::deltaTime();
   elapsed_ += dt;
-  spin_ = std::fmod(spin_ + spinDegreesPerSecond * dt, 360.0f);
-  transform().SetLocalEulerAngles({0, spin_, 0});
   if (phase_ == Phase::Pop) {
     const float t = std::min(1.0f, elapsed_ / popSeconds);
+    // One turn while it pops, ending face on: a coin reads best from the front.
+    transform().SetLocalEulerAngles({0, 360 * spinTurns * engine::Evaluate(engine::Ease::OutCubic, t), 0});
     // Out of nothing, past its size and back, rising over the hit.
     const float grow = t < 0.6f ? OutBack(t / 0.6f) * popScale : popScale + (1 - popScale) * ((t - 0.6f) / 0.4f);
     transform().SetLocalScale(restScale_ * std::max(0.0f, grow));

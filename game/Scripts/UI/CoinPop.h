@@ -4,7 +4,7 @@
 #include "framework/Scripts/Enums.h"
 
 // A coin that reads as a reward: it pops up over the hit (grows past its size and settles,
-// spinning), hangs a moment, then flies to its currency's counter, where it vanishes and makes
+// turning), hangs a moment, then flies to its currency's counter, where it vanishes and makes
 // the counter pulse. Starts afresh each time it is taken from its pool. Runs in game time.
 class CoinPop : public engine::Component {
  public:
@@ -15,7 +15,8 @@ class CoinPop : public engine::Component {
   // The size it overshoots to while popping, and how far it rises meanwhile (world units).
   float popScale = 1.4f;
   float rise = 0.9f;
-  float spinDegreesPerSecond = 360;
+  // Whole turns about its upright axis while it pops.
+  float spinTurns = 1;
   // The layer drawn over the interface, so that the coin is seen landing on the counter; -1 keeps
   // its own layer.
   int flightLayer = -1;
@@ -34,7 +35,6 @@ class CoinPop : public engine::Component {
 
   Phase phase_ = Phase::Pop;
   float elapsed_ = 0;
-  float spin_ = 0;
   bool placed_ = false;
   engine::Vec3 start_;
   engine::Vec3 flyFrom_;
