@@ -233,7 +233,9 @@ void ObstacleButton::OnTutorialButtonPressed(::ObstacleType type, bool) {
 }
 
 void ObstacleButton::PlayPulse() {
+  // Any pulse on the card, its own or the tutorial's: two at once settle off its size.
   scaleTween.Kill();
+  engine::Tween::KillTarget(&transform());
   transform().SetLocalScale({1, 1, 1});
   scaleTween = engine::Tween::Scale(transform(), kPulseScale, kPulseSeconds)
                    .SetLoops(2, engine::LoopType::Yoyo)

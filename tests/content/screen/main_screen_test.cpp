@@ -110,6 +110,10 @@ TEST_F(MainScreenTest, TutorialHandBuysThePikeAndItLandsOnTheField) {
   EXPECT_EQ(PrefManager::GetTutorialIndex(), 1);
   EXPECT_EQ(PrefManager::GetMoney(), 0) << "the pike's price, paid from the start money";
   EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), 1u);
+  // The press pulses of the hand and of the button itself settle back to the card's own size.
+  world->StepFrames(30);
+  for (auto* b : world->FindObjectsOfType<ObstacleButton>())
+    EXPECT_FLOAT_EQ(b->transform().localScale().x, 1) << b->gameObject().name();
 }
 
 TEST_F(MainScreenTest, WinPanelsNextMovesOnOneLevelEvenWithTwoFingers) {
