@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ struct Device {
   const char* name;
   int wholeCards;
 };
+void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
 
 class ScreenShotTest : public ::testing::TestWithParam<Device> {};
 

@@ -47,7 +47,7 @@ class CoinPop : public engine::Component {
 // Pulses that come quickly one after the other restart the grow without stacking up.
 class CounterPulse : public engine::Component {
  public:
-  float scale = 1.18f;
+  float scale = 1.12f;
   float seconds = 0.22f;
 
   void Pulse();
