@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/GameEndPanel/GameEndPanel.h"
@@ -129,6 +130,36 @@ TEST_F(TrapRowStateTest, TheNextLevelStartsWithButtonsGreyedThatItsMoneyCannotPa
   EXPECT_FALSE(spike->button->interactable()) << spike->contextText->text() << " " << spike->Price() << " with " << money;
   for (auto* b : world->FindObjectsOfType<ObstacleButton>())
     EXPECT_EQ(b->button->interactable(), money >= b->Price()) << b->obstacleData->obstacleName;
+}
+
+// A card shows its trap in colour only while the kind is unlocked and the money pays for it; in
+// grey otherwise, back in colour the frame the money reaches the price.
+TEST_F(TrapRowStateTest, TrapPicturesAreGreyWhileLockedOrTooDearAndInColourOnceAffordable) {
+  PressPlay();
+  auto picture = [&](ObstacleType type) {
+    for (auto* image : Button(type)->gameObject().GetComponentsInChildren<engine::Image>())
+      if (image->gameObject().name() == "Picture") return image;
+    return static_cast<engine::Image*>(nullptr);
+  };
+  ASSERT_NE(picture(ObstacleType::Pike), nullptr);
+  ASSERT_NE(picture(ObstacleType::Spike), nullptr);
+  const int pike = Button(ObstacleType::Pike)->Price();
+  struct Case {
+    int money;
+    bool pikeGrey;
+  };
+  for (Case c : {Case{pike - 1, true}, Case{pike, false}, Case{0, true}, Case{100000, false}}) {
+    SCOPED_TRACE(c.money);
+    PrefManager::SetMoney(c.money);
+    world->StepFrames(1);
+    EXPECT_EQ(picture(ObstacleType::Pike)->greyscale(), c.pikeGrey);
+    EXPECT_TRUE(picture(ObstacleType::Spike)->greyscale()) << "locked, whatever the money";
+  }
+  // Unlocked and paid for: in colour.
+  PrefManager::SetMoney(100000);
+  Button(ObstacleType::Spike)->OnButtonPressed();
+  world->StepFrames(2);
+  EXPECT_FALSE(picture(ObstacleType::Spike)->greyscale());
 }
 
 }  // namespace
