@@ -98,7 +98,10 @@ class CoffeeBreakTest : public ::testing::Test, public CoffeeBreakScene {};
 
 TEST_F(CoffeeBreakTest, WithTheDefaultSwitchesTheBarFillsTheInterstitialPlaysAndTheGiftIsPaid) {
   const int money = PrefManager::GetMoney();
+  // Something that moved itself to the top of the canvas, as the tutorial's hand does.
+  engine::RectTransform& hand = engine::CreateUiObject("Hand", coffee->transform().parent());
   Request();
+  EXPECT_GT(coffee->transform().GetSiblingIndex(), hand.transform().GetSiblingIndex()) << "the break covers it";
   EXPECT_TRUE(ready.empty()) << "a loaded interstitial: the answer waits for the claim";
   EXPECT_TRUE(ContentShown() && Showing(coffeeIcon) && Showing(dim) && !Showing(moneyIcon));
   EXPECT_EQ(giftText->text(), "+100 Coin!");
@@ -282,6 +285,9 @@ TEST(CoffeeBreakSwitchTest, EachSwitchAndEachAnswerOfThePlayerEndsTheBreakAsSet)
       EXPECT_NEAR(bar, c.walkThrough ? 0.2 : 1.6 / 3, 0.02) << "the walk-through stops the bar at a fifth";
     }
 
+    if (c.panel && *c.announcement) {
+      EXPECT_EQ(s.giftText->text(), "+" + std::to_string(c.paid) + " Coin!") << "the gift announced as paid";
+    }
     EXPECT_EQ(s.Shows("interstitial"), c.interstitials);
     EXPECT_EQ(s.Shows("rewarded"), c.rewardeds + (c.player == Player::OfferNotReady));
     EXPECT_EQ(PrefManager::GetMoney(), money + c.paid);
