@@ -66,6 +66,7 @@ class EngineReplay {
     physics_.FixedStep(load_.step);
     physics_.AfterFixedStep();
   }
+  size_t contacts() const { return physics_.contactCount(); }
 
  private:
   struct Body {
@@ -367,6 +368,7 @@ class RawReplay {
     }
     world_->stepSimulation(load_.step, 0);
   }
+  size_t contacts() const { return static_cast<size_t>(dispatcher_->getNumManifolds()); }
 
  private:
   uint32_t MeetsOf(uint32_t layers) const {
@@ -423,6 +425,8 @@ class RawReplay {
       }
       b.variants.push_back(std::move(v));
     }
+    // A body seen only as the far end of a joint never joined the world: it has no colliders.
+    if (b.variants.empty()) b.variants.push_back(std::make_unique<RawVariant>());
     if (spec.rigid) {
       btRigidBody::btRigidBodyConstructionInfo info(spec.mass, nullptr, b.variants[0]->shape, {0.1f, 0.1f, 0.1f});
       info.m_friction = kFriction;
@@ -633,6 +637,21 @@ void BM_LevelTenReplayEngineOverLibrary(benchmark::State& state) {
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     through += seconds;
     state.SetIterationTime(seconds);
+  }
+  // Touching pairs summed over the replay on each side (untimed): equal loads give close figures.
+  {
+    RawReplay raw(load);
+    EngineReplay engine(load);
+    double rawContacts = 0, engineContacts = 0;
+    for (size_t i = 0; i < load.steps(); ++i) {
+      raw.Step(i);
+      engine.Step(i);
+      rawContacts += static_cast<double>(raw.contacts());
+      engineContacts += static_cast<double>(engine.contacts());
+    }
+    const double n = std::max<double>(1, static_cast<double>(load.steps()));
+    state.counters["library_contacts"] = rawContacts / n;
+    state.counters["engine_contacts"] = engineContacts / n;
   }
   const double steps = static_cast<double>(state.iterations()) * static_cast<double>(load.steps());
   state.counters["ratio"] = through / raw;
