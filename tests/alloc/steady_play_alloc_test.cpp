@@ -1,6 +1,7 @@
 // Steady play must not touch the heap: level 10 played headless by the built-in player, every
-// allocation counted over a window of frames once the level has warmed up. This executable
-// replaces the global operator new so that nothing else is counted by accident.
+// allocation on the game's thread counted over half a minute of play between two coffee breaks
+// once the level has warmed up. This executable replaces the global operator new so that nothing
+// else is counted by accident.
 //
 // TRAPFALL_ALLOC_TRACE=N prints the call stacks of the first N allocations in the window, to find
 // where they come from.
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
 #include "app/lib/bot.h"
 #include "content/content.h"
 #include "engine/core/world.h"
@@ -37,6 +39,8 @@ std::thread::id gGameThread;
 std::atomic<long> gAllocations{0};
 // Call stacks still to print, and a guard against counting the printing itself.
 long gTracesLeft = 0;
+long gFrame = 0;
+void* volatile gSink = nullptr;
 thread_local bool gInTrace = false;
 
 void Counted() {
@@ -47,8 +51,9 @@ void Counted() {
   --gTracesLeft;
   void* frames[24];
   const int n = backtrace(frames, 24);
-  static const char kHeader[] = "---- allocation in steady play\n";
-  (void)!write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+  char header[64];
+  const int length = std::snprintf(header, sizeof header, "---- allocation in steady play, frame %ld\n", gFrame);
+  (void)!write(STDERR_FILENO, header, static_cast<size_t>(length));
   backtrace_symbols_fd(frames, n, STDERR_FILENO);
   gInTrace = false;
 }
@@ -131,18 +136,39 @@ TEST_F(SteadyPlay, LevelTenPlaysWithoutHeapAllocations) {
     void* warm[1];
     backtrace(warm, 1);  // loads the unwinder before the window opens
   }
-  // Warm-up: the field built, every pool and buffer at the size play needs, chibis falling.
-  constexpr int kWarmUpFrames = 60 * 70;
+  // Warm-up: the field built (full after about a minute), every pool and buffer at the size play
+  // needs, chibis climbing, falling, dying and coming back from the pool.
+  constexpr int kWarmUpFrames = 60 * 120;
   for (int i = 0; i < kWarmUpFrames; ++i) ASSERT_TRUE(Frame()) << "level 10 ended during the warm-up";
+  // A coffee break stops play for its ad and gift: the window is the play between two of them.
+  auto* coffee = world->FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
+  ASSERT_NE(coffee, nullptr);
+  bool breakSeen = false;
+  for (int i = 0; i < 60 * 120 && !(breakSeen && !coffee->IsBreakRunning()); ++i) {
+    breakSeen = breakSeen || coffee->IsBreakRunning();
+    ASSERT_TRUE(Frame()) << "level 10 ended before a coffee break was over";
+  }
+  ASSERT_TRUE(breakSeen && !coffee->IsBreakRunning()) << "no coffee break came and went in two minutes";
+  // The break's ad closes and its gift of coins lands.
+  for (int i = 0; i < 60 * 10; ++i) ASSERT_TRUE(Frame());
 
-  constexpr int kWindowFrames = 60 * 60;
+  constexpr int kWindowFrames = 60 * 30;
   gAllocations = 0;
   gGameThread = std::this_thread::get_id();
   gCounting = true;
+  // The counter itself must see a block taken.
+  gSink = ::operator new(32);
+  ::operator delete(gSink);
+  ASSERT_EQ(gAllocations.exchange(0), 1) << "the allocation counter does not count";
   int frames = 0;
-  while (frames < kWindowFrames && Frame()) ++frames;
+  bool breakInWindow = false;
+  while (frames < kWindowFrames && Frame()) {
+    gFrame = ++frames;
+    breakInWindow = breakInWindow || coffee->IsBreakRunning();
+  }
   gCounting = false;
   EXPECT_EQ(frames, kWindowFrames) << "level 10 ended inside the window";
+  EXPECT_FALSE(breakInWindow) << "the next coffee break came inside the window";
   EXPECT_EQ(gAllocations.load(), 0) << "heap allocations in " << frames << " frames of steady play";
 }
 
