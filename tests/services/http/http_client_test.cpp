@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "services/backend/backend_server.h"
@@ -91,6 +93,26 @@ TEST_F(HttpClientTest, RepliesFromTheBackend) {
   EXPECT_FALSE(refused.reached);
   EXPECT_FALSE(refused.error.empty());
   EXPECT_TRUE(refused.Header("date").empty());
+}
+
+// Ended transfers are reused: an answer never carries what an earlier one had.
+TEST_F(HttpClientTest, AnAnswerHoldsOnlyItsOwnHeadersAndBody) {
+  auto names = [](const HttpResponse& r) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : r.headers) out.push_back(name);
+    return out;
+  };
+  const HttpResponse first = Fetch(backend.BaseUrl() + "/probe");
+  const HttpResponse bigger = Fetch(backend.BaseUrl() + "/RemoteConfig.json");
+  const HttpResponse again = Fetch(backend.BaseUrl() + "/probe");
+  ASSERT_TRUE(first.reached && bigger.reached && again.reached);
+  EXPECT_NE(names(bigger), names(first));
+  EXPECT_EQ(names(again), names(first));
+  EXPECT_EQ(again.body, "online\n");
+  const HttpResponse missing = Fetch(backend.BaseUrl() + "/missing.json");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_TRUE(missing.error.empty());
+  EXPECT_EQ(names(Fetch(backend.BaseUrl() + "/probe")), names(first));
 }
 
 TEST_F(HttpClientTest, UnderTheManualClockAReplyComesAFixedNumberOfFramesLater) {
