@@ -142,7 +142,10 @@ uniform sampler2D uPictures;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (vTextured > 1.5) c *= texture(uPictures, vUv);
+  if (vTextured > 2.5) {
+    vec4 p = texture(uPictures, vUv);
+    c *= vec4(vec3(dot(p.rgb, vec3(0.299, 0.587, 0.114))), p.a);
+  } else if (vTextured > 1.5) c *= texture(uPictures, vUv);
   else if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
   if (c.a <= 0.004) discard;
   oColor = c;
