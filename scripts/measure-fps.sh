@@ -8,6 +8,7 @@
 #     --frames N       frames per run (default 900); the first two seconds are not counted
 #     --device D       device profile (default phone)
 #     --shot DIR       instead of measuring: one run on the manual clock, PNG of frame 600 in DIR
+#                      (the same picture from the same build, to compare the look of two builds)
 #
 # Each run prints the machine's load, the rasteriser's thread count, the median and 95th
 # percentile of the time between frames and of the game's work on a frame (from the trace's
@@ -70,7 +71,7 @@ run() {  # run NAME [extra options...]
   local name="$1"; shift
   rm -rf "$work/$name" && cp -r "$prepared" "$work/$name"
   local TIMEFORMAT="%U %S"
-  { time "$game" --bot --fps --scene Main --device "$device" --data-dir "$work/$name" \
+  { time "$game" --bot --scene Main --device "$device" --data-dir "$work/$name" \
       --trace "$work/$name.jsonl" "$@" >"$work/$name.log" 2>&1; } 2>"$work/$name.cpu"
 }
 
@@ -85,7 +86,7 @@ fi
 echo "level 10, full field, $device profile, $frames frames a run, rasteriser threads: $threads"
 for i in $(seq "$runs"); do
   load="$(cut -d' ' -f1-3 /proc/loadavg)"
-  run "run$i" --frames "$frames"
+  run "run$i" --fps --frames "$frames"
   python3 - "$work/run$i.jsonl" "$work/run$i.cpu" "$frames" "$load" <<'EOF'
 import json, sys
 trace, cpu, frames, load = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
