@@ -177,6 +177,8 @@ void Bot::Look(engine::World& w) {
   managers_.Refresh(w);
   tutorials_.Refresh(w);
   coffeeBreaks_.Refresh(w);
+  chibiHealth_.clear();
+  for (ChibiStateMachine* chibi : chibis_.all()) chibiHealth_.push_back(chibi->GetComponentInChildren<Health>(true));
   // Room for every cell in the lists it ranks and picks from, so acting takes no heap block.
   size_t cells = 0;
   cells_.ForEachActive([&](CellController*) { ++cells; });
@@ -189,17 +191,20 @@ void Bot::Look(engine::World& w) {
 
 void Bot::Watch() {
   if (!cells_.First()) return;
-  chibis_.ForEachActive([&](ChibiStateMachine* chibi) {
-    Health* health = chibi->GetComponentInChildren<Health>(true);
+  const std::vector<ChibiStateMachine*>& chibis = chibis_.all();
+  for (size_t i = 0; i < chibis.size(); ++i) {
+    ChibiStateMachine* chibi = chibis[i];
+    if (!chibi->gameObject().activeInHierarchy()) continue;
+    Health* health = chibiHealth_[i];
     engine::Rigidbody* body = chibi->chibibody.Get();
-    if (!health || !health->IsDamagable || !body) return;
+    if (!health || !health->IsDamagable || !body) continue;
     const Vec3 p = body->transform().position();
     cells_.ForEachActive([&](CellController* cell) {
       const Vec3 c = cell->transform().position();
       const float dx = p.x - c.x, dy = p.y - c.y;
       if (dx * dx + dy * dy < kHeatRadius * kHeatRadius) ++heat_[cell->GridId()];
     });
-  });
+  }
 }
 
 const std::vector<CellController*>& Bot::RankedCells() {
@@ -463,11 +468,14 @@ bool Bot::TapField(engine::World& w) {
 // A connection panel (start-up or game) waits for a retry: press it every few seconds, as a
 // person would while the network comes back.
 bool Bot::RetryConnection(engine::World& w) {
+  if (panelChanges_.Changed(w)) {
+    startupPanels_.Refresh(w);
+    errorPanels_.Refresh(w);
+  }
   engine::Button* retry = nullptr;
-  if (auto* startup = w.FindObjectOfType<Tandrel::SDKNetworkFailedPanel>(); startup && startup->panelGO &&
-      startup->panelGO->activeInHierarchy())
+  if (auto* startup = startupPanels_.First(); startup && startup->panelGO && startup->panelGO->activeInHierarchy())
     retry = startup->retryConnectionButton.Get();
-  if (auto* game = w.FindObjectOfType<Tandrel::NetworkErrorPanel>(); !retry && game && game->panelGO &&
+  if (auto* game = errorPanels_.First(); !retry && game && game->panelGO &&
       game->panelGO->activeInHierarchy())
     retry = game->retryConnectionButton.Get();
   if (!retry) {

@@ -13,6 +13,7 @@ class World;
 
 class CellController;
 class ChibiStateMachine;
+class Health;
 class ObstacleBase;
 class ObstacleButton;
 class TutorialManager;
@@ -21,7 +22,9 @@ namespace Tandrel {
 class GameEndPanel;
 class InterstitialCoffeeBreak;
 class GameManager;
+class NetworkErrorPanel;
 class PlayButton;
+class SDKNetworkFailedPanel;
 }  // namespace Tandrel
 
 namespace app {
@@ -38,6 +41,8 @@ class Watched {
   // Those on active objects, in scene order.
   template <class F>
   void ForEachActive(F&& f) const;
+  // Every one kept, active or not, in scene order.
+  const std::vector<T*>& all() const { return all_; }
 
  private:
   std::vector<T*> all_;
@@ -164,6 +169,12 @@ class Bot {
   Watched<Tandrel::GameManager> managers_;
   Watched<TutorialManager> tutorials_;
   Watched<Tandrel::InterstitialCoffeeBreak> coffeeBreaks_;
+  // The health of each chibi kept, in the order of chibis_.all().
+  std::vector<Health*> chibiHealth_;
+  // The connection panels of both scenes, looked at before anything else.
+  SceneChanges panelChanges_;
+  Watched<Tandrel::SDKNetworkFailedPanel> startupPanels_;
+  Watched<Tandrel::NetworkErrorPanel> errorPanels_;
   std::vector<CellController*> ranked_;
   std::vector<float> scores_;
   std::vector<CellController*> occupied_;

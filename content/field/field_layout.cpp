@@ -21,6 +21,7 @@
 #include "game/Scripts/Grid/GridManager.h"
 #include "game/Scripts/Grid/InputManager.h"
 #include "game/Scripts/Grid/TrashCan.h"
+#include "game/Scripts/Grid/TrashCanLight.h"
 #include "game/Scripts/Obstacle/GameDataController.h"
 #include "game/Scripts/Obstacle/ObstacleDataSO.h"
 #include "game/Scripts/Obstacle/ObstacleSpawner.h"
@@ -87,16 +88,23 @@ GameObject& Trash(engine::World& w, GameObject& field, const TemplateValues& val
   auto body = engine::MakeMaterial("Trash Can", values.Color("color", "#5B6573"));
   auto lid = engine::MakeMaterial("Trash Lid", values.Color("lidColor", "#3C434D"));
   auto stripe = engine::MakeMaterial("Trash Stripe", values.Color("stripeColor", "#E9EDF2"));
-  auto shape = [&](Vec3 at, Vec3 scale, const engine::MaterialPtr& m) {
-    GameObject& s = w.CreateGameObject("Shape", &go.transform());
+  auto shape = [&](engine::Transform& parent, Vec3 at, Vec3 scale, const engine::MaterialPtr& m) {
+    GameObject& s = w.CreateGameObject("Shape", &parent);
     s.transform().SetLocalPosition(at);
     s.transform().SetLocalScale(scale);
     s.AddComponent<engine::MeshRenderer>(PrimitiveType::Box, m);
   };
-  shape({0, -0.1f, 0}, {1.0f, 1.2f, 0.8f}, body);
-  shape({0, 0.57f, 0}, {1.16f, 0.14f, 0.9f}, lid);
-  shape({0, 0.7f, 0}, {0.34f, 0.1f, 0.2f}, lid);
-  for (float x : {-0.25f, 0.0f, 0.25f}) shape({x, -0.1f, -0.41f}, {0.08f, 0.9f, 0.02f}, stripe);
+  shape(go.transform(), {0, -0.1f, 0}, {1.0f, 1.2f, 0.8f}, body);
+  // The lid with its handle, hinged at its left edge so that it can lift open.
+  GameObject& cover = w.CreateGameObject("Lid", &go.transform());
+  cover.transform().SetLocalPosition({-0.58f, 0.57f, 0});
+  shape(cover.transform(), {0.58f, 0, 0}, {1.16f, 0.14f, 0.9f}, lid);
+  shape(cover.transform(), {0.58f, 0.13f, 0}, {0.34f, 0.1f, 0.2f}, lid);
+  for (float x : {-0.25f, 0.0f, 0.25f}) shape(go.transform(), {x, -0.1f, -0.41f}, {0.08f, 0.9f, 0.02f}, stripe);
+  auto& light = go.AddComponent<TrashCanLight>();
+  light.materials = {body, lid};
+  light.lid = &cover.transform();
+  light.glow = values.Color("glowColor", "#C8461E");
   return go;
 }
 

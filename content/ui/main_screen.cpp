@@ -6,6 +6,7 @@
 #include "content/ads/ad_overlay.h"
 #include "content/ads/ads_screen.h"
 #include "content/field/field_layers.h"
+#include "content/layers.h"
 #include "content/modules/module_kit.h"
 #include "content/modules/modules_screen.h"
 #include "content/ui/trap_panel.h"
@@ -33,6 +34,7 @@
 #include "game/Scripts/Speed/GameSpeedManager.h"
 #include "game/Scripts/Speed/TimeScaleController.h"
 #include "game/Scripts/UI/CanvasManager.h"
+#include "game/Scripts/UI/CoinPop.h"
 #include "game/Scripts/UI/MoneyParticle.h"
 #include "game/Scripts/UI/MoneyUIController.h"
 #include "game/Scripts/UI/ObstacleButton.h"
@@ -64,8 +66,6 @@ struct CameraLayout {
   float tabletSize = 12;
 };
 
-// Layer of what is drawn over the interface (the win confetti).
-constexpr int kOverlayLayer = 29;
 
 // Keeps a camera's lens the same as another's (the overlay camera rides on the main camera).
 class LensTwin : public engine::Component {
@@ -209,6 +209,8 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
   canvas.moneyText->SetResizeTextMinSize(40);
   canvas.moneyText->SetResizeTextMaxSize(64);
   canvas.moneyArea = &money.gameObject();
+  // Coins landing on the counter make it pulse.
+  money.gameObject().AddComponent<CounterPulse>();
   status.statusBarFields = {{CurrencyType::Gold, &coin.transform()}};
 }
 

@@ -1,5 +1,6 @@
 #include "content/ui/trap_panel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/Scripts/UI/ScrollArea.h"
 #include "content/modules/module_kit.h"
 #include "framework/Localization/LanguageInitializer.h"
+#include "framework/Scripts/PrefManager.h"
 
 namespace content::ui {
 namespace {
@@ -28,31 +30,71 @@ using engine::Color;
 using engine::RectTransform;
 using engine::Vec2;
 
+constexpr float kViewportInset = 8;
+
 // The row, cheapest unlock first, so that the starter pike is in view.
 constexpr ObstacleType kRowOrder[] = {ObstacleType::Pike, ObstacleType::Trap, ObstacleType::Spike, ObstacleType::Turn,
                                       ObstacleType::Saw,  ObstacleType::Jumper, ObstacleType::BallThrower};
 
-// A lock drawn from flat pieces: a shackle and a body with a keyhole.
-engine::GameObject& LockPicture(engine::Transform& parent) {
-  RectTransform& lock = Stretch("Lock", parent);
-  Label(Place("Shackle", lock.transform(), {0.5f, 0.5f}, {0, 22}, {90, 80}), "\xE2\x88\xA9", 84, Color::White());
-  RectTransform& body = Place("Body", lock.transform(), {0.5f, 0.5f}, {0, -18}, {74, 56});
-  Fill(body, Color::White());
-  Fill(Place("Keyhole", body.transform(), {0.5f, 0.5f}, {0, 0}, {12, 24}), Color::FromHex("#8E97A8"));
-  return lock.gameObject();
+// A padlock badge in the corner of the picture: a shackle and a body with a keyhole on a dark disc.
+engine::GameObject& LockBadge(engine::Transform& tile) {
+  RectTransform& badge = Place("Lock", tile, {1, 1}, {-4, -4}, {64, 64});
+  Panel(badge, Palette::NavySolid(), 32);
+  Label(Place("Shackle", badge.transform(), {0.5f, 0.5f}, {0, 9}, {44, 40}), "\xE2\x88\xA9", 40, Color::White());
+  RectTransform& body = Place("Body", badge.transform(), {0.5f, 0.5f}, {0, -9}, {34, 26});
+  Panel(body, Color::White(), 4);
+  Fill(Place("Keyhole", body.transform(), {0.5f, 0.5f}, {0, 0}, {6, 12}), Palette::NavySolid());
+  return badge.gameObject();
 }
 
-// Shows the trap's picture on its tile except while the lock picture is up.
-class PictureOverLock : public engine::Component {
+// The trap's picture in colour while the player can pay for the button; in grey, the tile and
+// pane with it, while the kind is locked or costs more than the money there is. A locked kind
+// also wears the padlock badge (its lock picture).
+class TrapCardLook : public engine::Component {
  public:
-  engine::Ref<engine::GameObject> picture;
-  engine::Ref<engine::GameObject> lock;
+  engine::Ref<ObstacleButton> button;
+  engine::Ref<engine::Image> tile, pane, picture;
+
   void LateUpdate() override {
-    engine::GameObject* p = picture.Get();
-    engine::GameObject* l = lock.Get();
-    if (p && l && p->activeSelf() == l->activeSelf()) p->SetActive(!l->activeSelf());
+    const ObstacleButton* b = button.Get();
+    if (!b) return;
+    const bool grey = !b->isUnlocked || Tandrel::PrefManager::GetMoney() < b->Price();
+    for (engine::Ref<engine::Image>* image : {&tile, &pane, &picture})
+      if (engine::Image* i = image->Get(); i && i->greyscale() != grey) i->SetGreyscale(grey);
   }
 };
+
+// Lays the cards out for the width the row has on this screen: as many whole cards as fit with
+// a narrow peek of the next one, the spare width shared among the gaps. The peek shows the next
+// card's rim and price strip, not its words; a row that fits whole needs no peek.
+class TrapRowLayout : public engine::Component {
+ public:
+  engine::Ref<RectTransform> viewport;
+  std::vector<engine::Ref<RectTransform>> cards;
+
+  void LateUpdate() override {
+    const RectTransform* view = viewport.Get();
+    auto* content = GetComponent<RectTransform>();
+    if (!view || !content) return;
+    const float width = view->rect().w;
+    if (width == laidOutFor_) return;
+    laidOutFor_ = width;
+    const TrapRowPlan plan = PlanTrapRow(width, static_cast<int>(cards.size()));
+    float x = plan.gap;
+    for (engine::Ref<RectTransform>& card : cards)
+      if (RectTransform* r = card.Get()) {
+        r->SetAnchoredPosition({x, 0});
+        x += kTrapButtonSize.x + plan.gap;
+      }
+    content->SetSizeDelta({x, 0});
+  }
+
+ private:
+  float laidOutFor_ = -1;
+};
+
+// The boxes of a card's words; the words themselves, centred, start further in than the peek reaches.
+constexpr float kTextWidth = kTrapButtonSize.x - 20;
 
 ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDataSO* data, float x) {
   const std::string kind = data ? ToString(data->obstacleType) : "Trap";
@@ -73,23 +115,25 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
   auto& view = iconRect.gameObject().AddComponent<IconView>();
   view.tile = &icon;
   // A soft light pane over the kind's colour, and the trap itself on it.
-  Panel(Stretch("Pane", iconRect.transform(), 6), {1, 1, 1, 0.45f}, 14);
+  engine::Image& pane = Panel(Stretch("Pane", iconRect.transform(), 6), {1, 1, 1, 0.45f}, 14);
   RectTransform& pictureRect = Stretch("Picture", iconRect.transform());
   engine::Image& picture = Fill(pictureRect, Color::White());
   picture.SetSprite(data ? TrapPictureName(data->obstacleType) : "");
-  view.lockPicture = &LockPicture(iconRect.transform());
-  auto& swap = iconRect.gameObject().AddComponent<PictureOverLock>();
-  swap.picture = &pictureRect.gameObject();
-  swap.lock = view.lockPicture;
+  view.lockPicture = &LockBadge(iconRect.transform());
+  auto& look = iconRect.gameObject().AddComponent<TrapCardLook>();
+  look.button = &trap;
+  look.tile = &icon;
+  look.pane = &pane;
+  look.picture = &picture;
   trap.obstacleIcon = &icon;
 
-  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -120}, {kTrapButtonSize.x - 20, 52}), "", 40, Palette::Ink());
+  engine::Text& name = Label(Place("Name", root.transform(), {0.5f, 1}, {0, -120}, {kTextWidth, 52}), "", 40, Palette::Ink());
   name.SetResizeTextForBestFit(true);
   name.SetResizeTextMinSize(32);
   name.SetResizeTextMaxSize(40);
   trap.nameText = &name;
   engine::Text& damage =
-      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -170}, {kTrapButtonSize.x - 20, 52}), "", 40, Palette::SoftInk(), false);
+      Label(Place("Damage", root.transform(), {0.5f, 1}, {0, -170}, {kTextWidth, 52}), "", 40, Palette::SoftInk(), false);
   damage.SetResizeTextForBestFit(true);
   damage.SetResizeTextMinSize(32);
   damage.SetResizeTextMaxSize(40);
@@ -97,8 +141,8 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
 
   RectTransform& strip = Place("Price Strip", root.transform(), {0.5f, 0}, {0, 10}, {kTrapButtonSize.x - 20, 118});
   Panel(strip, Palette::NavySolid(), 18);
-  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {272, 48}), Tandrel::Localized(Tandrel::TextName::BUY_TEXT), 40, Color::White());
-  trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 2}, {272, 66}), "0", 56, Palette::Gold());
+  trap.contextText = &Label(Place("Context", strip.transform(), {0.5f, 1}, {0, -4}, {kTextWidth, 48}), Tandrel::Localized(Tandrel::TextName::BUY_TEXT), 40, Color::White());
+  trap.buttonText = &Label(Place("Price", strip.transform(), {0.5f, 0}, {0, 2}, {kTextWidth, 66}), "0", 56, Palette::Gold());
   RectTransform& max = Stretch("Max", strip.transform());
   modules::FollowLanguage(Label(max, "", 60, Palette::Red()), Tandrel::TextName::MAX_TEXT);
   max.gameObject().SetActive(false);
@@ -115,6 +159,18 @@ ObstacleButton& TrapButton(engine::World& w, engine::Transform& row, ObstacleDat
 
 }  // namespace
 
+TrapRowPlan PlanTrapRow(float width, int cards) {
+  const float card = kTrapButtonSize.x;
+  if (cards <= 0) return {kTrapButtonGap, 0};
+  // Everything in view: even gaps, no peek.
+  if (kTrapButtonGap + cards * (card + kTrapButtonGap) <= width) return {kTrapButtonGap, cards};
+  int whole = static_cast<int>((width - kTrapRowPeek - kTrapButtonGap) / (card + kTrapButtonGap));
+  whole = std::clamp(whole, 1, cards - 1);
+  // The gaps before each whole card and before the peek share what the cards leave.
+  const float gap = std::max(kTrapButtonGap, (width - kTrapRowPeek - whole * card) / (whole + 1));
+  return {gap, whole};
+}
+
 TrapPanel BuildTrapPanel(engine::World& w, engine::Transform& safe, float height) {
   TrapPanel out;
   RectTransform& panel = Place("Trap Panel", safe, {0.5f, 0}, {0, 0}, {1080, height});
@@ -129,41 +185,46 @@ TrapPanel BuildTrapPanel(engine::World& w, engine::Transform& safe, float height
   Fill(Place("Rim", visual.transform(), {0.5f, 1}, {0, 0}, {1080, 8}), Color::FromHex("#E2D6BC"));
   area.visual = &visual.gameObject();
 
-  RectTransform& viewport = Stretch("Viewport", visual.transform(), 8);
+  RectTransform& viewport = Stretch("Viewport", visual.transform(), kViewportInset);
   Fill(viewport, Color::Clear(), true);
   viewport.gameObject().AddComponent<engine::RectMask2D>();
   auto& scroll = viewport.gameObject().AddComponent<engine::ScrollRect>();
   scroll.SetVertical(false);
   scroll.SetHorizontal(true);
 
-  constexpr float kGap = kTrapButtonGap;
-  const int count = static_cast<int>(std::size(kRowOrder));
-  const float width = kGap + count * (kTrapButtonSize.x + kGap);
   RectTransform& content = engine::CreateUiObject("Content", &viewport.transform());
   content.SetAnchors({0, 0}, {0, 1});
   content.SetPivot({0, 0.5f});
-  content.SetSizeDelta({width, 0});
   content.SetAnchoredPosition({0, 0});
   scroll.SetContent(&content);
   scroll.SetViewport(&viewport);
   out.content = &content;
   out.scroll = &scroll;
+  auto& layout = content.gameObject().AddComponent<TrapRowLayout>();
+  layout.viewport = &viewport;
 
   BuildTrapPictures(w, {kTrapPictureSize.x, kTrapPictureSize.y});
   std::vector<ObstacleDataSO*> kinds;
   if (std::filesystem::is_directory(w.resources().Root() / kObstacleDataFolder))
     kinds = w.resources().LoadAll<ObstacleDataSO>(kObstacleDataFolder);
-  float x = kGap;
   for (ObstacleType kind : kRowOrder) {
     ObstacleDataSO* data = nullptr;
     for (ObstacleDataSO* each : kinds)
       if (each && each->obstacleType == kind) data = each;
     // A kind without data has nothing to sell.
     if (!data) continue;
-    ObstacleButton& button = TrapButton(w, content.transform(), data, x);
+    ObstacleButton& button = TrapButton(w, content.transform(), data, 0);
+    layout.cards.push_back(button.GetComponent<RectTransform>());
     if (kind == ObstacleType::Pike) out.pikeButton = &button;
-    x += kTrapButtonSize.x + kGap;
   }
+  // Laid out at once for the phone's row; a screen of another width lays it out again.
+  const TrapRowPlan plan = PlanTrapRow(1080 - 2 * kViewportInset, static_cast<int>(layout.cards.size()));
+  float x = plan.gap;
+  for (auto& card : layout.cards) {
+    card->SetAnchoredPosition({x, 0});
+    x += kTrapButtonSize.x + plan.gap;
+  }
+  content.SetSizeDelta({x, 0});
   return out;
 }
 

@@ -30,6 +30,15 @@ SequenceHandle Component::StartSequence(Sequence sequence) {
   return gameObject_->world().sequences().Start(std::move(sequence), Id());
 }
 
+void Component::FixedUpdate() { HookUnused(0); }
+void Component::Update() { HookUnused(1); }
+void Component::LateUpdate() { HookUnused(2); }
+
+void Component::HookUnused(int hook) {
+  unusedHooks_ |= static_cast<uint8_t>(1u << hook);
+  gameObject_->world().hooksStale_ = true;
+}
+
 void Component::StopSequence(SequenceHandle handle) { gameObject_->world().sequences().Stop(handle); }
 void Component::StopAllSequences() { gameObject_->world().sequences().StopAllOwnedBy(Id()); }
 

@@ -46,9 +46,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The frame hooks do nothing unless overridden; the first call of one that is not tells the world
+  // to pass this component by from then on.
+  virtual void FixedUpdate();
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
@@ -71,6 +73,12 @@ class Component : public Object {
   bool destroyPending_ = false;
   // position in World's update list; -1 when not listed (the transform)
   int listIndex_ = -1;
+  // Frame hooks (bit per World::FrameHook) found not overridden, and the positions in World's list
+  // for each hook and in its list of components waiting for Start; -1 when not there.
+  uint8_t unusedHooks_ = 0;
+  int hookIndex_[3] = {-1, -1, -1};
+  int startIndex_ = -1;
+  void HookUnused(int hook);
 };
 
 // `c` seen as a T, or null: the type-id table answers, no names are compared.

@@ -155,6 +155,12 @@ void World::AttachComponent(GameObject& owner, Component& c) {
   if (&c != &owner.transform()) {
     c.listIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(&c);
+    for (int h = 0; h < kFrameHooks; ++h) {
+      c.hookIndex_[h] = static_cast<int>(hooked_[h].size());
+      hooked_[h].push_back(&c);
+    }
+    c.startIndex_ = static_cast<int>(unstarted_.size());
+    unstarted_.push_back(&c);
   }
   if (awakeSuspended_ > 0) {
     pendingWake_.push_back(owner.Id());
@@ -242,10 +248,7 @@ void World::DestroyComponentNow(Component& c) {
   DisableComponent(c);
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   sequences_.StopAllOwnedBy(c.Id());
-  if (c.listIndex_ >= 0) {
-    behaviours_[static_cast<size_t>(c.listIndex_)] = nullptr;
-    needsCompact_ = true;
-  }
+  Unlist(c);
   auto& list = c.gameObject().components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -271,7 +274,7 @@ void World::DestroyNow(GameObject& go) {
   }
   for (auto& c : go.components_) {
     sequences_.StopAllOwnedBy(c->Id());
-    if (c->listIndex_ >= 0) behaviours_[static_cast<size_t>(c->listIndex_)] = nullptr;
+    Unlist(*c);
   }
   go.transform().DetachFromParent();
   if (go.worldIndex_ < objects_.size() && objects_[go.worldIndex_].get() == &go) {
@@ -296,13 +299,53 @@ void World::ProcessDestroyQueue() {
   }
 }
 
+void World::Unlist(Component& c) {
+  if (c.listIndex_ < 0) return;
+  behaviours_[static_cast<size_t>(c.listIndex_)] = nullptr;
+  c.listIndex_ = -1;
+  for (int h = 0; h < kFrameHooks; ++h) {
+    if (c.hookIndex_[h] >= 0) hooked_[h][static_cast<size_t>(c.hookIndex_[h])] = nullptr;
+    c.hookIndex_[h] = -1;
+  }
+  if (c.startIndex_ >= 0) unstarted_[static_cast<size_t>(c.startIndex_)] = nullptr;
+  c.startIndex_ = -1;
+  needsCompact_ = true;
+}
+
 void World::Compact() {
-  if (!needsCompact_) return;
+  if (!needsCompact_ && !hooksStale_) return;
+  if (needsCompact_) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = static_cast<int>(i);
+    size_t kept = 0;
+    for (Component* c : unstarted_) {
+      if (!c) continue;
+      c->startIndex_ = static_cast<int>(kept);
+      unstarted_[kept++] = c;
+    }
+    unstarted_.resize(kept);
+  }
   needsCompact_ = false;
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
-  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-  for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = static_cast<int>(i);
+  RebuildHookLists();
+}
+
+void World::RebuildHookLists() {
+  hooksStale_ = false;
+  for (int h = 0; h < kFrameHooks; ++h) {
+    const auto bit = static_cast<uint8_t>(1u << h);
+    std::vector<Component*>& list = hooked_[h];
+    list.clear();
+    for (Component* c : behaviours_) {
+      if (c->unusedHooks_ & bit) {
+        c->hookIndex_[h] = -1;
+        continue;
+      }
+      c->hookIndex_[h] = static_cast<int>(list.size());
+      list.push_back(c);
+    }
+  }
 }
 
 void World::DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject().dontDestroyOnLoad_ = true; }
@@ -424,20 +467,35 @@ void World::AdvanceClock() {
 }
 
 template <class Hook>
-void World::ForEachRunning(Hook hook) {
-  for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) hook(*c);
+void World::ForEachRunning(int frameHook, Hook hook) {
+  const std::vector<Component*>& list = hooked_[frameHook];
+  const auto unused = static_cast<uint8_t>(1u << frameHook);
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (c && !(c->unusedHooks_ & unused) && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      hook(*c);
   }
 }
 
 void World::RunStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Component* c = behaviours_[i];
+  // Components attached by a Start join the same pass, as they would in the list of every component.
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
     if (!c || c->started_ || !c->awoken_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
     c->started_ = true;
     Guarded(*c, "Start", [&] { c->Start(); });
   }
+  size_t kept = 0;
+  for (Component* c : unstarted_) {
+    if (!c) continue;
+    if (c->started_) {
+      c->startIndex_ = -1;
+      continue;
+    }
+    c->startIndex_ = static_cast<int>(kept);
+    unstarted_[kept++] = c;
+  }
+  unstarted_.resize(kept);
 }
 
 void World::RunFixedSteps() {
@@ -449,7 +507,7 @@ void World::RunFixedSteps() {
     fixedAccumulator_ -= step;
     time_.fixedTime += step;
     time_.inFixedStep = true;
-    ForEachRunning([](Component& c) { Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
+    ForEachRunning(kFixedUpdateHook, [](Component& c) { Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
     sequences_.ResumeAfterFixedStep();
     for (auto& s : systems_) s->FixedStep(time_.fixedDeltaTime);
     for (auto& s : systems_) s->AfterFixedStep();
@@ -482,12 +540,12 @@ void World::Step() {
   // 3. fixed steps
   RunFixedSteps();
   // 4. Update, then sequences, delays and tweens
-  ForEachRunning([](Component& c) { Guarded(c, "Update", [&] { c.Update(); }); });
+  ForEachRunning(kUpdateHook, [](Component& c) { Guarded(c, "Update", [&] { c.Update(); }); });
   sequences_.ResumeAfterUpdate();
   delays_.Run();
   for (auto& s : systems_) s->AfterUpdate(time_.deltaTime, time_.unscaledDeltaTime);
   // 5. LateUpdate, drawing, end of frame, destruction, scene load
-  ForEachRunning([](Component& c) { Guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+  ForEachRunning(kLateUpdateHook, [](Component& c) { Guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
   for (auto& s : systems_) s->Render();
   sequences_.ResumeAtEndOfFrame();
   ProcessDestroyQueue();

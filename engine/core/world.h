@@ -165,8 +165,12 @@ class World {
   void AdvanceClock();
   void RunStarts();
   void RunFixedSteps();
+  // The frame hooks, in the order of Component::unusedHooks_'s bits.
+  enum FrameHook : int { kFixedUpdateHook = 0, kUpdateHook = 1, kLateUpdateHook = 2, kFrameHooks = 3 };
   template <class Hook>
-  void ForEachRunning(Hook hook);
+  void ForEachRunning(int frameHook, Hook hook);
+  void Unlist(Component& c);
+  void RebuildHookLists();
   // Runs f on the children `t` has now (a callback may change them), last first when asked. The
   // snapshot sits on one stack shared by nested walks, so walking allocates nothing once warm.
   template <class F>
@@ -208,6 +212,13 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
   std::vector<Component*> behaviours_;                // every component but transforms; null once destroyed
+  // For each frame hook, the behaviours that may do something in it (in the order of behaviours_),
+  // so a frame passes by those that do not; null once destroyed. Rebuilt at the end of a frame in
+  // which a component was found not to override one.
+  std::vector<Component*> hooked_[kFrameHooks];
+  bool hooksStale_ = false;
+  // Behaviours not started yet, in the order of behaviours_; null once destroyed.
+  std::vector<Component*> unstarted_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<ObjectId> destroying_;  // the queue being worked through, kept for its room
   std::vector<Transform*> childStack_;

@@ -175,6 +175,20 @@ void main() {
 }
 )";
 
+// A picture in shades of grey of the same brightness (a control the player cannot use yet).
+const char* kUiGreyPictureFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uPictures;
+out vec4 oColor;
+void main() {
+  vec4 p = texture(uPictures, vUv);
+  vec4 c = vColor * vec4(vec3(dot(p.rgb, vec3(0.299, 0.587, 0.114))), p.a);
+  if (c.a <= 0.004) discard;
+  oColor = c;
+}
+)";
+
 bool IsClosed(PrimitiveType type) { return type != PrimitiveType::Plane && type != PrimitiveType::Quad; }
 
 struct Program {
@@ -193,7 +207,7 @@ struct GlBackend::State {
   std::shared_ptr<Window> window;
   gl::Api gl;
   Program lit, effect;
-  std::array<Program, 3> ui;  // by UiShade
+  std::array<Program, kUiShadeCount> ui;  // by UiShade
   GLint lightDirection = -1, lightColor = -1, ambient = -1, effectFar = -1;
   UiBatches uiBatches;
   // Device screen rows (drawable pixels) between the interface's opaque bands at the bottom and
@@ -372,8 +386,10 @@ void GlBackend::State::Setup() {
   // The font atlas is read from unit 0, the picture atlas from unit 1.
   gl.UseProgram(ui[static_cast<size_t>(UiShade::Font)].id);
   gl.Uniform1i(gl.GetUniformLocation(ui[static_cast<size_t>(UiShade::Font)].id, "uAtlas"), 0);
-  gl.UseProgram(ui[static_cast<size_t>(UiShade::Picture)].id);
-  gl.Uniform1i(gl.GetUniformLocation(ui[static_cast<size_t>(UiShade::Picture)].id, "uPictures"), 1);
+  for (UiShade shade : {UiShade::Picture, UiShade::GreyPicture}) {
+    gl.UseProgram(ui[static_cast<size_t>(shade)].id);
+    gl.Uniform1i(gl.GetUniformLocation(ui[static_cast<size_t>(shade)].id, "uPictures"), 1);
+  }
   gl.UseProgram(0);
 
   for (int i = 0; i < kPrimitiveCount; ++i)
@@ -467,7 +483,7 @@ void GlBackend::State::Teardown() {
   if (pictureFbo) gl.DeleteFramebuffers(1, &pictureFbo);
   if (pictureTexture) gl.DeleteTextures(1, &pictureTexture);
   if (pictureDepth) gl.DeleteRenderbuffers(1, &pictureDepth);
-  for (GLuint p : {lit.id, effect.id, ui[0].id, ui[1].id, ui[2].id})
+  for (GLuint p : {lit.id, effect.id, ui[0].id, ui[1].id, ui[2].id, ui[3].id})
     if (p) gl.DeleteProgram(p);
 }
 
@@ -489,7 +505,8 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> shared) {
                                  std::tuple{&state->effect, kEffectVertex, kEffectFragment},
                                  std::tuple{&state->ui[0], kUiVertex, kUiFlatFragment},
                                  std::tuple{&state->ui[1], kUiVertex, kUiFontFragment},
-                                 std::tuple{&state->ui[2], kUiVertex, kUiPictureFragment}}) {
+                                 std::tuple{&state->ui[2], kUiVertex, kUiPictureFragment},
+                                 std::tuple{&state->ui[3], kUiVertex, kUiGreyPictureFragment}}) {
     std::string error = state->Compile(program->id, vs, fs);
     if (!error.empty()) {
       LogWarning("Graphics: a shader failed to build (" + error + "); running headless");

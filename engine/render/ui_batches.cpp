@@ -11,6 +11,7 @@ constexpr float kInvisible = 0.004f;  // the interface shader drops what is fain
 constexpr float kOpaque = 0.999f;
 
 UiShade ShadeOf(const UiVertex& v) {
+  if (v.textured > 2.5f) return UiShade::GreyPicture;
   return v.textured > 1.5f ? UiShade::Picture : v.textured > 0.5f ? UiShade::Font : UiShade::Flat;
 }
 

@@ -7,9 +7,10 @@
 
 namespace engine {
 
-// How an interface triangle is coloured: its colour alone, times the font atlas's coverage, or
-// times the picture atlas (the vertex's `textured` 0, 1 or 2).
-enum class UiShade : uint8_t { Flat, Font, Picture };
+// How an interface triangle is coloured: its colour alone, times the font atlas's coverage, times
+// the picture atlas, or times the picture atlas in shades of grey (the vertex's `textured` 0 to 3).
+enum class UiShade : uint8_t { Flat, Font, Picture, GreyPicture };
+inline constexpr int kUiShadeCount = 4;
 
 // A run of consecutive triangles of one shade, as vertex positions in UiBatches::vertices().
 struct UiRun {

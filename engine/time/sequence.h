@@ -1,6 +1,7 @@
 #pragma once
 #include <coroutine>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/object.h"
@@ -109,9 +110,15 @@ namespace detail {
 void AwaitPredicate(Sequence::Handle h, bool (*check)(void*), void* context, bool expected);
 }
 
+// The compiler may copy an awaiter bit for bit and destroy both copies, so a predicate may only
+// capture what survives that: pointers, references and plain values, never strings or containers.
+template <class F>
+concept PlainPredicate = std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>;
+
 // Resumes in the first frame (checked after Update) where the predicate holds.
 template <class F>
 struct WaitUntil {
+  static_assert(PlainPredicate<F>, "capture only pointers, references and plain values in a wait predicate");
   F predicate;
   explicit WaitUntil(F f) : predicate(std::move(f)) {}
   bool await_ready() { return predicate(); }
@@ -123,6 +130,7 @@ struct WaitUntil {
 
 template <class F>
 struct WaitWhile {
+  static_assert(PlainPredicate<F>, "capture only pointers, references and plain values in a wait predicate");
   F predicate;
   explicit WaitWhile(F f) : predicate(std::move(f)) {}
   bool await_ready() { return !predicate(); }

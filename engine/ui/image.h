@@ -34,6 +34,11 @@ class Image : public Graphic {
   // under the shape that makes it stand off the screen (0 none).
   float cornerRadius() const { return cornerRadius_; }
   void SetCornerRadius(float radius) { cornerRadius_ = radius > 0 ? radius : 0; }
+  // Drawn in shades of grey: its colour, its lip and any picture it shows (a control the player
+  // cannot use yet).
+  bool greyscale() const { return greyscale_; }
+  void SetGreyscale(bool v) { greyscale_ = v; }
+
   float lipHeight() const { return lipHeight_; }
   Color lipColor() const { return lipColor_; }
   void SetLip(float height, Color color) {
@@ -42,6 +47,7 @@ class Image : public Graphic {
   }
 
  private:
+  bool greyscale_ = false;
   float cornerRadius_ = 0;
   float lipHeight_ = 0;
   Color lipColor_{0, 0, 0, 0.3f};

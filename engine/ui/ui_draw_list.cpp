@@ -15,6 +15,11 @@ namespace engine {
 namespace {
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+// The shade of grey of the same brightness (the weights the renderer's picture greying uses).
+Color Grey(Color c) {
+  const float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  return {l, l, l, c.a};
+}
 
 // A local-to-screen map: origin plus the images of the local x and y unit vectors.
 struct Affine {
@@ -141,6 +146,11 @@ void UiDrawList::Collect(World& world) {
           item.lipV = image->lipHeight() / v.localRect.h;
           item.lipColor = image->lipColor();
           item.lipColor.a *= v.inherited.alpha;
+        }
+        if (image->greyscale()) {
+          item.greyscale = true;
+          item.color = Grey(item.color);
+          item.lipColor = Grey(item.lipColor);
         }
       } else if (auto* text = dynamic_cast<const Text*>(&v.graphic)) {
         item.kind = UiItemKind::Text;
@@ -332,7 +342,7 @@ void UiDrawList::EmitItem(const UiDrawItem& item) {
       UiDrawVertex v = place(uv, item.color);
       if (item.picture) {
         v.uv = {item.pictureUv.x + uv.x * item.pictureUv.w, item.pictureUv.y + uv.y * item.pictureUv.h};
-        v.textured = 2;
+        v.textured = item.greyscale ? 3 : 2;
       }
       polygon_.push_back(v);
     }

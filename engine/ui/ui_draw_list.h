@@ -16,7 +16,8 @@ class World;
 
 // One corner of an interface triangle, in screen pixels (origin bottom-left). Laid out as the
 // renderer's interface vertex: position, atlas uv, colour, then 0 for a flat colour, 1 for
-// colour times the font atlas's coverage, 2 for colour times the picture atlas.
+// colour times the font atlas's coverage, 2 for colour times the picture atlas, 3 for colour
+// times the picture atlas's shades of grey.
 struct UiDrawVertex {
   Vec2 position;
   Vec2 uv;
@@ -58,6 +59,8 @@ struct UiDrawItem {
   // A picture of the renderer's atlas shown through the image (its uv rectangle there).
   bool picture = false;
   Rect pictureUv;
+  // Shades of grey: the colours above are already grey, a picture is made grey when drawn.
+  bool greyscale = false;
   // texts: their glyphs in glyphs()
   uint32_t firstGlyph = 0, glyphCount = 0;
   // A mask above clips it to this screen rectangle.

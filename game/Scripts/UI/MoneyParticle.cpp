@@ -11,6 +11,7 @@
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/UI/CanvasManager.h"
+#include "game/Scripts/UI/CoinPop.h"
 #include "game/Scripts/UI/ScreenServices.h"
 
 using engine::Vec3;
@@ -119,6 +120,10 @@ engine::Sequence MoneyParticle::Fly(CurrencyType currencyType, int addCurrency, 
           .SetUpdate(engine::UpdateMode::Unscaled)
           .OnComplete([flight, currencyType, addCurrency, onFirstArrival, coinObject] {
             ScreenServices::Haptic(ScreenServices::HapticPreset::SoftImpact);
+            // Every coin that lands makes its counter pulse.
+            if (Tandrel::ActionManager::GetCurrencyPlaceTR)
+              if (engine::Transform* place = Tandrel::ActionManager::GetCurrencyPlaceTR(currencyType))
+                if (auto* pulse = place->gameObject().GetComponentInParent<CounterPulse>()) pulse->Pulse();
             if (!flight->collected) {
               flight->collected = true;
               Credit(currencyType, addCurrency);

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "content/ui/trap_panel.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "framework/GameEndPanel/GameEndPanel.h"
 #include "framework/PlayButton/PlayButton.h"
@@ -19,6 +22,7 @@
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Grid/CellController.h"
 #include "game/Scripts/Obstacle/ObstacleBase.h"
+#include "game/Scripts/Obstacle/ObstacleDataSO.h"
 #include "game/Scripts/UI/CanvasManager.h"
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/ScrollArea.h"
@@ -178,6 +182,40 @@ TEST_P(MainScreenLayoutTest, ControlsAreBigEnoughTextsReadableAndInsideTheSafeAr
   }
   for (auto* b : world->FindObjectsOfType<ObstacleButton>())
     EXPECT_GE(b->buttonText->resolvedFontSize(), 48) << "numbers on buttons";
+}
+
+// At rest the trap row shows whole cards and a narrow peek of the next one, whose words all lie
+// beyond the row's edge: no card is cut through its text.
+TEST_P(MainScreenLayoutTest, TheTrapRowShowsWholeCardsAndAPeekWithoutAWordOfIt) {
+  Open(GetParam());
+  PressPlay();
+  world->StepFrames(2);
+  const float scale = world->FindObjectOfType<CanvasManager>()->canvas()->scaleFactor();
+  auto* viewport = world->FindObjectOfType<engine::ScrollRect>()->viewport();
+  ASSERT_NE(viewport, nullptr);
+  const engine::Rect view = viewport->ScreenRect();
+  int whole = 0, peeks = 0;
+  for (auto* b : world->FindObjectsOfType<ObstacleButton>()) {
+    const engine::Rect card = b->GetComponent<engine::RectTransform>()->ScreenRect();
+    const float shown = std::min(card.x + card.w, view.x + view.w) - std::max(card.x, view.x);
+    if (shown >= card.w - 0.5f) {
+      ++whole;
+      continue;
+    }
+    if (shown <= 0) continue;
+    ++peeks;
+    const std::string kind = b->obstacleData->obstacleName;
+    EXPECT_GE(shown / scale, 20) << kind << ": a peek one can see";
+    EXPECT_LE(shown / scale, content::ui::kTrapRowPeek + 1) << kind;
+    for (auto* text : b->gameObject().GetComponentsInChildren<engine::Text>()) {
+      if (text->text().empty() || !text->gameObject().activeInHierarchy()) continue;
+      const engine::Rect box = text->rectTransform()->ScreenRect();
+      const float inkLeft = box.x + (box.w - text->layout().width * scale) / 2;
+      EXPECT_GT(inkLeft, view.x + view.w) << kind << " \"" << text->text() << "\" is cut by the row's edge";
+    }
+  }
+  EXPECT_GE(whole, std::string(GetParam()) == "tablet" ? 4 : 3);
+  EXPECT_EQ(peeks, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainScreenLayoutTest, ::testing::Values("phone", "tall", "tablet"));

@@ -86,6 +86,46 @@ TEST(Lifecycle, DisabledComponentGetsNoUpdate) {
   EXPECT_EQ(j, (std::vector<std::string>{"r:Awake", "r:OnEnable", "r:OnDisable"}));
 }
 
+// The frame passes by hooks a class does not override; the ones it does keep running in attach order,
+// through components coming and going mid-frame.
+TEST(Lifecycle, OverriddenHooksKeepRunningInOrderAsOthersComeAndGo) {
+  struct OnlyLate : Component {
+    explicit OnlyLate(std::vector<std::string>& j) : journal(j) {}
+    void LateUpdate() override { journal.push_back("late"); }
+    std::vector<std::string>& journal;
+  };
+  struct Spawner : Component {
+    explicit Spawner(std::vector<std::string>& j) : journal(j) {}
+    void Update() override {
+      journal.push_back("spawner");
+      if (++frames == 2) gameObject().AddComponent<Recorder>(journal, "new");
+      if (frames == 3 && victim) World::Current().DestroyImmediate(victim);
+    }
+    std::vector<std::string>& journal;
+    Component* victim = nullptr;
+    int frames = 0;
+  };
+  std::vector<std::string> j;  // outlives the world, whose teardown still reports
+  World world;
+  GameObject& go = world.CreateGameObject("a");
+  go.AddComponent<OnlyLate>(j);
+  auto& spawner = go.AddComponent<Spawner>(j);
+  spawner.victim = &go.AddComponent<Recorder>(j, "old");
+  const std::vector<std::vector<std::string>> frames = {
+      {"old:Start", "spawner", "old:Update", "late", "old:LateUpdate"},
+      {"spawner", "new:Awake", "new:OnEnable", "old:Update", "late", "old:LateUpdate"},
+      // The component added during Update starts with the next frame; the one destroyed goes at once.
+      {"new:Start", "spawner", "old:OnDisable", "old:OnDestroy", "new:Update", "late", "new:LateUpdate"},
+      {"spawner", "new:Update", "late", "new:LateUpdate"},
+  };
+  j.clear();
+  for (const auto& expected : frames) {
+    world.Step();
+    EXPECT_EQ(j, expected);
+    j.clear();
+  }
+}
+
 TEST(Lifecycle, ThrowingHookIsContained) {
   struct Faulty : Component {
     void Update() override { throw std::runtime_error("boom"); }

@@ -227,3 +227,29 @@ TEST(Delays, DroppedWithTheirOwner) {
 }
 
 }  // namespace
+
+namespace {
+struct Waiter : Component {
+  int counter = 0;
+  std::vector<int> reached;
+  Sequence WaitForEach(int first, int last) {
+    for (int target = first; target <= last; ++target) {
+      co_await WaitUntil([this, target] { return counter >= target; });
+      reached.push_back(target);
+      const int* watched = &counter;
+      co_await WaitWhile([watched, target] { return *watched == target; });
+    }
+  }
+};
+}  // namespace
+
+// A member sequence waiting on predicates that capture its own locals, again and again in a loop.
+TEST_F(SequenceTest, MemberSequencePredicatesCapturingTheirLocals) {
+  auto& waiter = go.AddComponent<Waiter>();
+  waiter.StartSequence(waiter.WaitForEach(1, 3));
+  for (int i = 0; i < 6; ++i) {
+    ++waiter.counter;
+    world.StepFrames(2);
+  }
+  EXPECT_EQ(waiter.reached, (std::vector<int>{1, 2, 3}));
+}

@@ -26,6 +26,7 @@ TEST(UiBatches, InvisibleTrianglesAreLeftOutAndNeighboursOfOneShadeShareARun) {
   AddRect(v, 0, 0, 10, 10, kOpaque, 1);       // text
   AddRect(v, 0, 0, 10, 10, kClear, 1);        // invisible text: dropped
   AddRect(v, 0, 0, 10, 10, kOpaque, 2);       // picture
+  AddRect(v, 0, 0, 10, 10, kOpaque, 3);       // greyed picture
   AddRect(v, 0, 0, 10, 10, kOpaque);          // flat
   // One corner still shows: the triangle stays.
   v.push_back({{0, 0}, {}, kClear, 0});
@@ -34,9 +35,9 @@ TEST(UiBatches, InvisibleTrianglesAreLeftOutAndNeighboursOfOneShadeShareARun) {
   UiBatches batches;
   batches.Build(v.data(), v.size());
   const std::vector<UiRun>& runs = batches.runs();
-  ASSERT_EQ(runs.size(), 4u);
-  const UiShade shades[] = {UiShade::Flat, UiShade::Font, UiShade::Picture, UiShade::Flat};
-  const uint32_t counts[] = {12, 6, 6, 9};
+  ASSERT_EQ(runs.size(), 5u);
+  const UiShade shades[] = {UiShade::Flat, UiShade::Font, UiShade::Picture, UiShade::GreyPicture, UiShade::Flat};
+  const uint32_t counts[] = {12, 6, 6, 6, 9};
   uint32_t first = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i);

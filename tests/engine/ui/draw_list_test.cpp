@@ -134,6 +134,39 @@ TEST(UiDrawList, FilledImagesShowTheirShare) {
   }
 }
 
+// A greyed image keeps its brightness and loses its hue, picture and lip alike; back in colour
+// the moment the flag drops.
+TEST(UiDrawList, GreyscaleImagesDrawTheirColourLipAndPictureInGrey) {
+  UiScene s;
+  Canvas& canvas = s.MakeCanvas();
+  Image& card = s.MakeImage("card", canvas, {100, 100, 300, 200});
+  card.SetColor(Color::FromHex("#FFC83D"));
+  card.SetLip(10, Color::FromHex("#3DA5FF"));
+  card.SetSprite("Trap Picture Saw");
+  UiSystem::Of(s.world)->pictures().Set("Trap Picture Saw", {0.25f, 0.5f, 0.25f, 0.125f});
+  UiDrawList list;
+  for (bool grey : {true, false}) {
+    SCOPED_TRACE(grey ? "greyed" : "in colour");
+    card.SetGreyscale(grey);
+    list.Build(s.world);
+    ASSERT_EQ(list.items().size(), 1u);
+    const UiDrawItem& item = list.items()[0];
+    EXPECT_EQ(item.greyscale, grey);
+    const Color gold = Color::FromHex("#FFC83D");
+    const float l = 0.299f * gold.r + 0.587f * gold.g + 0.114f * gold.b;
+    EXPECT_NEAR(item.color.r, grey ? l : gold.r, 1e-5f);
+    EXPECT_NEAR(item.color.b, grey ? l : gold.b, 1e-5f);
+    EXPECT_EQ(item.lipColor.r == item.lipColor.b, grey);
+    int pictured = 0;
+    for (const UiDrawVertex& v : list.vertices())
+      if (v.textured > 1) {
+        ++pictured;
+        EXPECT_EQ(v.textured, grey ? 3 : 2);
+      }
+    EXPECT_GT(pictured, 0);
+  }
+}
+
 TEST(UiDrawList, TextGlyphsSitInTheirRectangleOnTheAtlas) {
   UiScene s(*ScreenProfile::Parse("tablet"));
   Canvas& canvas = s.MakeCanvas();

@@ -35,6 +35,7 @@
 #include "game/Scripts/Grid/GridManager.h"
 #include "game/Scripts/Grid/InputManager.h"
 #include "game/Scripts/Grid/TrashCan.h"
+#include "game/Scripts/Grid/TrashCanLight.h"
 #include "game/Scripts/Obstacle/Ball.h"
 #include "game/Scripts/Obstacle/BallThrowerObstacle.h"
 #include "game/Scripts/Obstacle/GameDataController.h"

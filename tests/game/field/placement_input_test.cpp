@@ -131,6 +131,45 @@ TEST_F(PlacementInputTest, AReleaseOverTheTrashCanSellsTheTrapForItsBuyPrice) {
   EXPECT_EQ(world->FindObjectsOfType<Obstacle>().size(), 0u);
 }
 
+// The can lights up and lifts its lid only while a held trap is where letting go would sell it.
+TEST_F(PlacementInputTest, TheTrashCanLightsUpWhileAHeldTrapIsOverIt) {
+  GameObject& can = *world->Find("Trash Can");
+  GameObject& lidObject = world->CreateGameObject("Lid", &can.transform());
+  auto material = engine::MakeMaterial("Can", engine::Color::FromHex("#5B6573"));
+  auto& light = can.AddComponent<TrashCanLight>();
+  light.materials = {material};
+  light.lid = &lidObject.transform();
+  Place(ObstacleType::Pike, 5);
+  Frames(2);
+  const Vec2 cell = ScreenOfCell(5), trash = Screen(kTrashPosition), away = Screen(kEmptySpace);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool lit;
+  };
+  const Step steps[] = {
+      {"a trap picked up", [&] { Scripted().PressNow(cell); }, false},
+      {"held over the can", [&] { Scripted().MoveToNow(trash); }, true},
+      {"held away from it", [&] { Scripted().MoveToNow(away); }, false},
+      {"back over it", [&] { Scripted().MoveToNow(trash); }, true},
+      {"let go there: sold", [&] { Scripted().ReleaseNow(trash); }, false},
+      {"a bare finger over it", [&] { Scripted().PressNow(trash); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    // Slow enough that the release is a drop, not a quick tap that turns.
+    Frames(8);
+    EXPECT_EQ(light.lit(), step.lit);
+    EXPECT_EQ(material->emissionColor == light.glow, step.lit);
+    EXPECT_EQ(lidObject.transform().localPosition().y > 0.1f, step.lit);
+  }
+  EXPECT_EQ(On(5), nullptr);
+  Scripted().ReleaseNow(trash);
+  Frames(2);
+  EXPECT_EQ(material->emissionColor, engine::Color::Black());
+}
+
 TEST_F(PlacementInputTest, PressesOnAnEmptyCellOrOutsideTheFieldPickNothingUp) {
   ObstacleBase* pike = Place(ObstacleType::Pike, 0);
   Frames(20);

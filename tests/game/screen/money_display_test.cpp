@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "engine/ui/text.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
+#include "engine/camera/camera.h"
 #include "game/Scripts/UI/CanvasManager.h"
+#include "game/Scripts/UI/CoinPop.h"
 #include "game/Scripts/UI/MoneyParticle.h"
 #include "game/Scripts/UI/MoneyUIController.h"
 #include "game/Scripts/UI/StatusBarFieldsController.h"
@@ -121,6 +124,63 @@ TEST_F(CoinFlightTest, EachFlightCreditsItsAmountOnceWhenItsFirstCoinArrives) {
   EXPECT_EQ(Coins(), 0);
   EXPECT_EQ(completed, 2);
   EXPECT_EQ(particle->flightsRunning(), 0);
+}
+
+// A hit's coin grows out of nothing past its size over the hit, then lands on the counter,
+// vanishes and makes it pulse; taken from its pool again it starts over.
+TEST_F(CoinFlightTest, AHitCoinPopsOverTheHitThenLandsOnThePulsingCounter) {
+  engine::GameObject& eye = world->CreateGameObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition({0, 0, -10});
+  auto& cam = eye.AddComponent<engine::Camera>();
+  cam.SetOrthographic(true);
+  cam.SetOrthographicSize(10);
+  auto* place = Tandrel::ActionManager::GetCurrencyPlaceTR(CurrencyType::Gold);
+  auto& pulse = place->gameObject().AddComponent<CounterPulse>();
+  engine::GameObject& coin = world->CreateGameObject("Hit Coin");
+  auto& pop = coin.AddComponent<CoinPop>();
+  const engine::Vec3 hit{1, -2, 0};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first use" : "taken from the pool again");
+    // As the pool does: woken first, placed after.
+    coin.SetActive(false);
+    coin.SetActive(true);
+    coin.transform().SetPosition(hit);
+    EXPECT_EQ(pop.phase(), CoinPop::Phase::Pop);
+    EXPECT_EQ(coin.transform().localScale().x, 0);
+    float biggest = 0, highest = hit.y;
+    int frames = 0;
+    while (pop.phase() != CoinPop::Phase::Arrived && frames < 240) {
+      world->StepFrames(1);
+      ++frames;
+      if (pop.phase() == CoinPop::Phase::Pop || pop.phase() == CoinPop::Phase::Hang) {
+        biggest = std::max(biggest, coin.transform().localScale().x);
+        highest = std::max(highest, coin.transform().position().y);
+        EXPECT_FALSE(pulse.pulsing()) << "nothing has landed yet";
+      }
+    }
+    const float expected = pop.popSeconds + pop.hangSeconds + pop.flySeconds;
+    EXPECT_NEAR(frames / 60.0f, expected, 3 / 60.0f);
+    EXPECT_GT(biggest, 1.2f) << "it pops past its size";
+    EXPECT_GT(highest, hit.y + 0.5f) << "it rises over the hit";
+    const engine::Vec3 landed = cam.WorldToScreenPoint(coin.transform().position());
+    const engine::Rect counter = place->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_NEAR(landed.x, counter.x + counter.w / 2, 1);
+    EXPECT_NEAR(landed.y, counter.y + counter.h / 2, 1);
+    EXPECT_EQ(coin.transform().localScale().x, 0) << "gone into the counter";
+    EXPECT_TRUE(pulse.pulsing());
+    world->StepFrames(3);
+    EXPECT_GT(place->localScale().x, 1.05f);
+    Seconds(0.5f);
+    EXPECT_FALSE(pulse.pulsing());
+    EXPECT_EQ(place->localScale().x, 1);
+  }
+  // The gift's coins make it pulse as they land too.
+  particle->StartCurrencyFly(CurrencyType::Gold, 10, {540, 300, 0}, 1, false);
+  Seconds(0.9f);
+  EXPECT_FALSE(pulse.pulsing());
+  Seconds(0.2f);
+  EXPECT_TRUE(pulse.pulsing());
 }
 
 TEST_F(CoinFlightTest, FliesInRealTimeWhileTheGameIsFrozen) {
