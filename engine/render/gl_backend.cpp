@@ -100,15 +100,16 @@ const char* kEffectVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aDepth;
 uniform mat4 uViewProjection;
-uniform int uFar;  // set for the backdrop: on the far plane, behind everything
+uniform int uFar;  // set for the backdrop: its layers at the given depths, behind everything
 out vec4 vColor;
 out vec2 vUv;
 void main() {
   vColor = aColor;
   vUv = aUv;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
-  if (uFar != 0) gl_Position.z = gl_Position.w;
+  if (uFar != 0) gl_Position.z = gl_Position.w * aDepth;
 }
 )";
 
@@ -255,6 +256,16 @@ struct GlBackend::State {
   std::array<std::vector<MeshInstance>, kDetailLevels> byDetail;  // scratch of StageInstances
   void DrawUi(const FrameData& frame, int width, int height);
   void DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices);
+  // The backdrop behind the solids on a fresh depth buffer: each triangle a layer just in front of
+  // the far plane, later ones nearer; the opaque ones first, nearest first and writing depth, so
+  // that a pixel is shaded once for the topmost of them; then the see-through ones in their order,
+  // blended over what lies under them. The picture is the one painting them in order gives.
+  void DrawBackdropLayers(GLuint buffer, const std::vector<EffectVertex>& backdrop);
+  struct LayerVertex {
+    EffectVertex vertex;
+    float depth;
+  };
+  std::vector<LayerVertex> layers;
   bool PictureTarget();
   void DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame);
 };
@@ -331,6 +342,50 @@ void GlBackend::State::DrawEffects(GLuint buffer, const std::vector<EffectVertex
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)), vertices.data(),
                 GL_STREAM_DRAW);
   gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+}
+
+void GlBackend::State::DrawBackdropLayers(GLuint buffer, const std::vector<EffectVertex>& backdrop) {
+  // 16 steps of a 24-bit depth buffer apart.
+  constexpr float kLayerStep = 1.0f / (1 << 20);
+  const size_t triangles = backdrop.size() / 3;
+  auto opaque = [&](size_t t) {
+    for (size_t k = 3 * t; k < 3 * t + 3; ++k)
+      if (backdrop[k].color.a < 0.999f || backdrop[k].uv.x >= 0) return false;
+    return true;
+  };
+  layers.clear();
+  for (size_t t = triangles; t-- > 0;)
+    if (opaque(t))
+      for (size_t k = 3 * t; k < 3 * t + 3; ++k) layers.push_back({backdrop[k], 1.0f - static_cast<float>(t + 1) * kLayerStep});
+  const size_t opaqueVertices = layers.size();
+  for (size_t t = 0; t < triangles; ++t)
+    if (!opaque(t))
+      for (size_t k = 3 * t; k < 3 * t + 3; ++k) layers.push_back({backdrop[k], 1.0f - static_cast<float>(t + 1) * kLayerStep});
+
+  gl.BindVertexArray(effectVao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint a = 0; a < 4; ++a) gl.EnableVertexAttribArray(a);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, position)));
+  gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, color)));
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, uv)));
+  gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(LayerVertex), reinterpret_cast<void*>(offsetof(LayerVertex, depth)));
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layers.size() * sizeof(LayerVertex)), layers.data(),
+                GL_STREAM_DRAW);
+  gl.Uniform1i(effectFar, 1);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_TRUE);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaqueVertices));
+  gl.Enable(GL_BLEND);
+  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(opaqueVertices), static_cast<GLsizei>(layers.size() - opaqueVertices));
+  gl.DepthMask(GL_TRUE);
+  gl.Uniform1i(effectFar, 0);
+  gl.DisableVertexAttribArray(3);
 }
 
 std::string GlBackend::State::Compile(GLuint& program, const char* vertexSource, const char* fragmentSource) {
@@ -602,26 +657,23 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   }
 
   const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
-  // On a fresh depth buffer the backdrop goes behind everything at the far plane, drawn after the
+  // On a fresh depth buffer the backdrop goes behind everything near the far plane, drawn after the
   // solids so that only the pixels they leave are shaded; otherwise it is painted first, as a
   // plain layer under the pass.
   const bool backdropBehind = depthCleared;
   auto drawBackdrop = [&] {
     if (pass.backdrop.empty()) return;
-    if (backdropBehind) {
-      gl.Enable(GL_DEPTH_TEST);
-      gl.DepthMask(GL_FALSE);
-    } else {
-      gl.Disable(GL_DEPTH_TEST);
-    }
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.UseProgram(effect.id);
     gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
-    gl.Uniform1i(effectFar, 1);
-    DrawEffects(backdropStores[std::min(index, backdropStores.size() - 1)], pass.backdrop);
-    gl.Uniform1i(effectFar, 0);
-    gl.DepthMask(GL_TRUE);
+    const GLuint backdropStore = backdropStores[std::min(index, backdropStores.size() - 1)];
+    if (backdropBehind) {
+      DrawBackdropLayers(backdropStore, pass.backdrop);
+      return;
+    }
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawEffects(backdropStore, pass.backdrop);
   };
   if (!backdropBehind) drawBackdrop();
   gl.Enable(GL_DEPTH_TEST);
@@ -701,10 +753,17 @@ void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   gl.BindBuffer(GL_ARRAY_BUFFER, uiBuffer);
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(),
                 GL_STREAM_DRAW);
+  bool blending = true;
   for (const UiRun& run : uiBatches.runs()) {
+    if (run.blend != blending) {
+      if (run.blend) gl.Enable(GL_BLEND);
+      else gl.Disable(GL_BLEND);
+      blending = run.blend;
+    }
     gl.UseProgram(this->ui[static_cast<size_t>(run.shade)].id);
     gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
   }
+  if (!blending) gl.Enable(GL_BLEND);
 }
 
 void GlBackend::Draw(const FrameData& frame) {

@@ -58,8 +58,9 @@ void UiBatches::Build(const UiVertex* vertices, size_t count) {
     const UiVertex* t = vertices + i;
     if (Invisible(t)) continue;
     const UiShade shade = ShadeOf(t[0]);
-    if (runs_.empty() || runs_.back().shade != shade)
-      runs_.push_back({shade, static_cast<uint32_t>(vertices_.size()), 0});
+    const bool blend = !(OpaqueFlat(t[0]) && OpaqueFlat(t[1]) && OpaqueFlat(t[2]));
+    if (runs_.empty() || runs_.back().shade != shade || runs_.back().blend != blend)
+      runs_.push_back({shade, blend, static_cast<uint32_t>(vertices_.size()), 0});
     vertices_.insert(vertices_.end(), t, t + 3);
     runs_.back().count += 3;
   }

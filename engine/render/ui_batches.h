@@ -15,11 +15,14 @@ inline constexpr int kUiShadeCount = 4;
 // A run of consecutive triangles of one shade, as vertex positions in UiBatches::vertices().
 struct UiRun {
   UiShade shade = UiShade::Flat;
+  // False for a run of opaque flat triangles, which replace what is under them: drawn without
+  // blending, they cost a software rasteriser less and look the same.
+  bool blend = true;
   uint32_t first = 0, count = 0;
 };
 
 // The interface's triangles as a drawing backend sends them: those that show nothing (every corner
-// transparent) left out, the rest in their order in runs of one shade, so that each run is drawn by
+// transparent) left out, the rest in their order in runs of one shade and blending, so that each run is drawn by
 // a shader that samples only what its shade needs. A software rasteriser pays for every texture
 // read of every pixel, whichever branch the pixel takes.
 class UiBatches {

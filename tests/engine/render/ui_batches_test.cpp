@@ -20,10 +20,11 @@ const Color kOpaque{1, 0, 0, 1}, kHalf{0, 1, 0, 0.5f}, kClear{0, 0, 1, 0};
 
 TEST(UiBatches, InvisibleTrianglesAreLeftOutAndNeighboursOfOneShadeShareARun) {
   std::vector<UiVertex> v;
-  AddRect(v, 0, 0, 10, 10, kOpaque);          // flat
+  AddRect(v, 0, 0, 10, 10, kHalf);            // flat, blended
   AddRect(v, 0, 0, 10, 10, kClear);           // an invisible hit area: dropped
-  AddRect(v, 0, 0, 10, 10, kHalf);            // flat again: joins the first run
-  AddRect(v, 0, 0, 10, 10, kOpaque, 1);       // text
+  AddRect(v, 0, 0, 10, 10, kHalf);            // flat and blended again: joins the first run
+  AddRect(v, 0, 0, 10, 10, kOpaque);          // opaque flat: drawn without blending
+  AddRect(v, 0, 0, 10, 10, kOpaque, 1);       // text, always blended
   AddRect(v, 0, 0, 10, 10, kClear, 1);        // invisible text: dropped
   AddRect(v, 0, 0, 10, 10, kOpaque, 2);       // picture
   AddRect(v, 0, 0, 10, 10, kOpaque, 3);       // greyed picture
@@ -35,20 +36,23 @@ TEST(UiBatches, InvisibleTrianglesAreLeftOutAndNeighboursOfOneShadeShareARun) {
   UiBatches batches;
   batches.Build(v.data(), v.size());
   const std::vector<UiRun>& runs = batches.runs();
-  ASSERT_EQ(runs.size(), 5u);
-  const UiShade shades[] = {UiShade::Flat, UiShade::Font, UiShade::Picture, UiShade::GreyPicture, UiShade::Flat};
-  const uint32_t counts[] = {12, 6, 6, 6, 9};
+  ASSERT_EQ(runs.size(), 7u);
+  const UiShade shades[] = {UiShade::Flat,        UiShade::Flat, UiShade::Font, UiShade::Picture,
+                            UiShade::GreyPicture, UiShade::Flat, UiShade::Flat};
+  const bool blends[] = {true, false, true, true, true, false, true};
+  const uint32_t counts[] = {12, 6, 6, 6, 6, 6, 3};
   uint32_t first = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(runs[i].shade, shades[i]);
+    EXPECT_EQ(runs[i].blend, blends[i]);
     EXPECT_EQ(runs[i].first, first);
     EXPECT_EQ(runs[i].count, counts[i]);
     first += runs[i].count;
   }
   ASSERT_EQ(batches.vertices().size(), first);
-  // Kept in their order: the half-transparent rectangle follows the opaque one.
-  EXPECT_EQ(batches.vertices()[6].color.a, 0.5f);
+  // Kept in their order: the opaque rectangle follows the two half-transparent ones.
+  EXPECT_EQ(batches.vertices()[12].color.a, 1.0f);
   // Built again, nothing is left of the last frame.
   batches.Build(v.data(), 6);
   EXPECT_EQ(batches.runs().size(), 1u);
