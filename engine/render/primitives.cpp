@@ -179,8 +179,9 @@ bool HasDetailLevels(PrimitiveType type) {
 }
 
 int DetailLevelFor(float pixelsAcross) {
-  // Where a coarser cut strays from the true outline by about half a pixel.
-  return pixelsAcross >= 40 ? 0 : pixelsAcross >= 14 ? 1 : 2;
+  // Where a coarser cut strays from the true outline by a third of a pixel or less, and the seams
+  // where two round parts meet (a head and its hair) keep their line.
+  return pixelsAcross >= 18 ? 0 : pixelsAcross >= 7 ? 1 : 2;
 }
 
 const Mesh& PrimitiveMesh(PrimitiveType type, int detail) {

@@ -66,10 +66,10 @@ TEST(Primitives, DetailFollowsTheSizeOnScreen) {
   EXPECT_FALSE(HasDetailLevels(PrimitiveType::Quad));
   EXPECT_TRUE(HasDetailLevels(PrimitiveType::Capsule));
   EXPECT_EQ(DetailLevelFor(400), 0);
-  EXPECT_EQ(DetailLevelFor(20), 1);
+  EXPECT_EQ(DetailLevelFor(10), 1);
   EXPECT_EQ(DetailLevelFor(3), 2);
-  EXPECT_GE(DetailLevelFor(40), DetailLevelFor(41));
-  EXPECT_GE(DetailLevelFor(13), DetailLevelFor(14));
+  EXPECT_GE(DetailLevelFor(17), DetailLevelFor(18));
+  EXPECT_GE(DetailLevelFor(6), DetailLevelFor(7));
 }
 
 class FrameTest : public ::testing::Test {
