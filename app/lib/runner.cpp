@@ -173,6 +173,7 @@ int RunGame(const Options& options) {
     }
   }
 
+  if (frameTime) frameTime->Finish();
   if (watch.wins() > 0) {
     double seconds = 0;
     for (const LevelRecord& r : watch.records()) seconds += r.seconds;

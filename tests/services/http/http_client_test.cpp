@@ -20,17 +20,17 @@ using services::HttpResponse;
 
 namespace {
 
-// A loopback socket that accepts connections and never answers.
+// A loopback socket bound to a port of its own; listening, it accepts connections and never answers.
 struct SilentServer {
   int fd = -1;
   int port = 0;
-  SilentServer() {
+  explicit SilentServer(bool listening = true) {
     fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    listen(fd, 4);
+    if (listening) listen(fd, 4);
     socklen_t len = sizeof(addr);
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     port = ntohs(addr.sin_port);
@@ -38,11 +38,12 @@ struct SilentServer {
   ~SilentServer() { close(fd); }
 };
 
-// A port nobody listens on.
-int ClosedPort() {
-  SilentServer s;
-  return s.port;  // closed when s goes
-}
+// A port that refuses connections. It stays bound while the address is in use, so no other test's
+// server can take it in between.
+struct RefusingPort {
+  SilentServer bound{false};
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(bound.port) + path; }
+};
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -90,7 +91,7 @@ TEST_F(HttpClientTest, RepliesFromTheBackend) {
     EXPECT_FALSE(r.Header("DATE").empty()) << c.path;
     EXPECT_EQ(r.Header("date"), r.Header("Date"));
   }
-  HttpResponse refused = Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/probe");
+  HttpResponse refused = Fetch(RefusingPort{}.Url("/probe"));
   EXPECT_FALSE(refused.reached);
   EXPECT_FALSE(refused.error.empty());
   EXPECT_TRUE(refused.Header("date").empty());
@@ -146,7 +147,8 @@ TEST_F(HttpClientTest, UnderTheManualClockAReplyComesAFixedNumberOfFramesLater) 
     Fetch(backend.BaseUrl() + "/probe", &frames);
     EXPECT_EQ(frames, replyFrames);
     frames = 0;
-    Fetch("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", &frames);
+    RefusingPort refusing;
+    Fetch(refusing.Url("/"), &frames);
     EXPECT_EQ(frames, replyFrames) << "a failure keeps the same rhythm";
   }
 }
