@@ -31,6 +31,7 @@ void PhysicsWorld::Impl::TakeOut(BodyState& b) {
     Leave(*b.body);
     b.inWorld = false;
   }
+  b.parked = false;
   if (!b.dirty) {
     b.dirty = true;
     dirtyBodies.push_back(&b);

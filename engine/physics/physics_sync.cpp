@@ -204,8 +204,13 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  Enter(*b.body);
-  b.inWorld = true;
+  // A climbing chibi's bones (kinematic, colliders off) wait outside; a collider or turning dynamic
+  // rebuilds the body and brings it in. Its joints are made once it is in.
+  b.parked = rb.isKinematic() && !b.tag.active && b.triggers.empty();
+  if (!b.parked) {
+    Enter(*b.body);
+    b.inWorld = true;
+  }
   b.added = true;
   b.seen.Take(rb.transform());
   for (ColliderState* t : b.triggers)
@@ -348,7 +353,7 @@ void PhysicsWorld::Impl::Project(BodyState& b) {
 
 void PhysicsWorld::Impl::WriteBack() {
   for (BodyState* b : writeOrder) {
-    if (!b->inWorld) continue;
+    if (!b->inWorld && !b->parked) continue;
     Transform& t = b->rigidbody->transform();
     bool write;
     if (b->rigidbody->isKinematic()) {
