@@ -112,6 +112,9 @@ struct JointState {
   BodyState* connected = nullptr;  // while built; null: held to the world
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
   bool pending = true;  // waiting in the world's pending list
+  // Ready, its frames known, but a body it holds is kinematic and touches nothing, so it waits
+  // outside the library's world too; it holds as it would.
+  bool resting = false;
   bool warned = false;  // a missing body was logged
 };
 
