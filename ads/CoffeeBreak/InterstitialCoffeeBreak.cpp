@@ -26,6 +26,12 @@ void Show(const engine::Ref<engine::GameObject>& object, bool show) {
   if (engine::GameObject* o = object.Get()) o->SetActive(show);
 }
 
+std::string Announcement(int gift) {
+  std::string text = InterstitialCoffeeBreak::kGiftAnnouncement;
+  text.replace(text.find("{0}"), 3, std::to_string(gift));
+  return text;
+}
+
 }  // namespace
 
 int InterstitialCoffeeBreak::RoundGift(int amount, int step) {
@@ -86,20 +92,16 @@ void InterstitialCoffeeBreak::OnInterstitialCoffeeBreakRequested(const std::func
   if (ActionManager::OnInterstitialCoffeeBreakStatusChanged) ActionManager::OnInterstitialCoffeeBreakStatusChanged(true);
   TraceBreak("started");
 
+  // Over everything else on its canvas, also what moved itself to the top since (the tutorial's hand).
+  transform().SetAsLastSibling();
   ActivateCoffeeBreakIcon(true);
   Show(moneyIconGO, false);
   Show(coffeeIconGO, true);
   Show(dimeBG, true);
 
   giftAmount = RoundGift(AdsRemote::CoffeeBreakGiftAmount(), roundValue);
-  if (engine::Text* text = coffeeBreakGiftText.Get()) {
-    std::string announcement;
-    if (AdsRemote::CoffeeBreakGiftStatus()) {
-      announcement = kGiftAnnouncement;
-      announcement.replace(announcement.find("{0}"), 3, std::to_string(giftAmount));
-    }
-    text->SetText(announcement);
-  }
+  if (engine::Text* text = coffeeBreakGiftText.Get())
+    text->SetText(AdsRemote::CoffeeBreakGiftStatus() ? Announcement(giftAmount) : std::string());
   CoffeeBreakRWButton* button = coffeeBreakRWButton.Get();
   const bool offerRewarded = AdsRemote::CoffeeBreakRWButtonStatus();
   if (button) {
@@ -256,6 +258,8 @@ void InterstitialCoffeeBreak::PayGiftAndClose() {
   giftAmount *= giftMultiplier;
   giftMultiplier = 1;
   if (engine::Text* text = moneyValueText.Get()) text->SetText("$" + CalcUtils::FormatNumber(giftAmount));
+  // A doubled gift is announced as what it now is.
+  if (engine::Text* text = coffeeBreakGiftText.Get()) text->SetText(Announcement(giftAmount));
   TraceBreak("paid", giftAmount);
 
   engine::Ref<InterstitialCoffeeBreak> self(this);

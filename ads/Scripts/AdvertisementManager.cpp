@@ -5,6 +5,8 @@
 #include "ads/Scripts/BannerCanvas.h"
 #include "ads/Scripts/MediationManager.h"
 #include "ads/Scripts/PublishingLink.h"
+#include "ads/Scripts/SceneSurvivor.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
@@ -14,16 +16,8 @@
 namespace Tandrel {
 
 void AdvertisementManager::Awake() {
-  if (AdvertisementManager* alive = instance.Get(); alive && alive != this) {
-    // The scene load emptied the hub: the survivor installs its members again.
-    alive->SetListeners();
-    engine::Destroy(&gameObject());
-    return;
-  }
-  instance = this;
-  surviving_ = true;
-  SetListeners();
-  engine::DontDestroyOnLoad(gameObject());
+  surviving_ = BecomeSceneSurvivor(*this, instance);
+  if (!surviving_) return;
   engine::LogInfo("Advertisement Manager wake up");
   mediationManager = MediationManager::Instance();
 
@@ -128,6 +122,7 @@ void AdvertisementManager::OnShowRewardedAd(
   if (!available) return;
 
   if (ActionManager::ChangeTimeScaleStatus) ActionManager::ChangeTimeScaleStatus(true);
+  HoldGameSound(true);
   const uint64_t show = ++showCounter_;
   currentShow_ = show;
   showing_ = Showing::Rewarded;
@@ -144,6 +139,7 @@ void AdvertisementManager::OnRewardedResult(
     const std::function<void(RewardedAdResult, EventSourceType)>& onAdvertisementComplete) {
   if (showing_ != Showing::Rewarded || show != currentShow_) return;
   showing_ = Showing::None;
+  HoldGameSound(false);
   if (result == RewardedAdResult::Succeeded && ActionManager::OnRewardedWatched) ActionManager::OnRewardedWatched();
   if (ActionManager::ChangeTimeScaleStatus) ActionManager::ChangeTimeScaleStatus(false);
   if (ActionManager::OnRWStatusChanged) ActionManager::OnRWStatusChanged(false);
@@ -164,6 +160,7 @@ void AdvertisementManager::OnShowInterstitialAd(const std::function<void(bool)>&
   if (!ready) return;
 
   if (ActionManager::ChangeTimeScaleStatus) ActionManager::ChangeTimeScaleStatus(true);
+  HoldGameSound(true);
   const uint64_t show = ++showCounter_;
   currentShow_ = show;
   showing_ = Showing::Interstitial;
@@ -177,9 +174,22 @@ void AdvertisementManager::OnShowInterstitialAd(const std::function<void(bool)>&
 void AdvertisementManager::OnInterstitialClosed(uint64_t show, const std::function<void()>& onInterstitialComplete) {
   if (showing_ != Showing::Interstitial || show != currentShow_) return;
   showing_ = Showing::None;
+  HoldGameSound(false);
   // The caller's callback first, then game time is released.
   if (onInterstitialComplete) onInterstitialComplete();
   if (ActionManager::ChangeTimeScaleStatus) ActionManager::ChangeTimeScaleStatus(false);
+}
+
+void AdvertisementManager::HoldGameSound(bool hold) {
+  engine::AudioSystem* audio = engine::AudioSystem::Of(gameObject().world());
+  if (!audio || hold == soundHeld_) return;
+  soundHeld_ = hold;
+  if (hold) {
+    heldVolume_ = audio->masterVolume;
+    audio->masterVolume = 0;
+  } else {
+    audio->masterVolume = heldVolume_;
+  }
 }
 
 }  // namespace Tandrel

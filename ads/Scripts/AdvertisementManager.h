@@ -67,6 +67,9 @@ class AdvertisementManager : public engine::Component {
   void OnRewardedResult(uint64_t show, RewardedAdResult result,
                         const std::function<void(RewardedAdResult, EventSourceType)>& onAdvertisementComplete);
   void OnInterstitialClosed(uint64_t show, const std::function<void()>& onInterstitialComplete);
+  // The game is silent while a full-screen ad is up (the ad has the speaker); its music and sounds
+  // are heard again at the volume they had once the ad has gone.
+  void HoldGameSound(bool hold);
 
   static inline engine::Ref<AdvertisementManager> instance;
   std::optional<AdvertisementSystemSettings> settings_;
@@ -76,6 +79,8 @@ class AdvertisementManager : public engine::Component {
   Showing showing_ = Showing::None;
   uint64_t showCounter_ = 0;
   uint64_t currentShow_ = 0;
+  bool soundHeld_ = false;
+  float heldVolume_ = 1;
 };
 
 }  // namespace Tandrel

@@ -2,6 +2,7 @@
 
 #include "ads/CoffeeBreakLoadingBar/CoffeeBreakLoadingBar.h"
 #include "ads/Scripts/PublishingLink.h"
+#include "ads/Scripts/SceneSurvivor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "framework/Scripts/ActionManager.h"
@@ -9,18 +10,7 @@
 
 namespace Tandrel {
 
-void InterstitialListener::Awake() {
-  if (InterstitialListener* alive = instance.Get(); alive && alive != this) {
-    // The hub and the game manager are new after a scene load.
-    alive->SetListeners();
-    engine::Destroy(&gameObject());
-    return;
-  }
-  instance = this;
-  surviving_ = true;
-  SetListeners();
-  engine::DontDestroyOnLoad(gameObject());
-}
+void InterstitialListener::Awake() { surviving_ = BecomeSceneSurvivor(*this, instance); }
 
 void InterstitialListener::Start() {
   if (!surviving_ || instance.Get() != this) return;

@@ -22,6 +22,24 @@ double Hundredths(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
+void FrameTimeHistogram::Add(double seconds) {
+  const double bin = std::floor(seconds * 1000.0 / kBinMs);
+  ++bins_[static_cast<size_t>(std::clamp(bin, 0.0, static_cast<double>(kBins - 1)))];
+  ++count_;
+}
+
+double FrameTimeHistogram::QuantileMs(double q) const {
+  if (count_ == 0) return 0;
+  // The smallest bin by whose end the share q of the frames is reached, read at its middle.
+  const auto wanted = static_cast<int64_t>(std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(count_)));
+  int64_t seen = 0;
+  for (int i = 0; i < kBins; ++i) {
+    seen += bins_[static_cast<size_t>(i)];
+    if (seen >= std::max<int64_t>(wanted, 1)) return (i + 0.5) * kBinMs;
+  }
+  return kBins * kBinMs;
+}
+
 FrameTimeMeter::FrameTimeMeter(engine::World& world) : world_(world) {
   engine::GameObject& root = world.CreateGameObject("Frame Time");
   auto& canvas = root.AddComponent<engine::Canvas>();
@@ -53,6 +71,11 @@ void FrameTimeMeter::Record(double intervalSeconds, double workSeconds) {
   work_ += workSeconds;
   worstWork_ = std::max(worstWork_, workSeconds);
   ++frames_;
+  elapsed_ += intervalSeconds;
+  if (elapsed_ > kWarmUpSeconds) {
+    intervals_.Add(intervalSeconds);
+    workTimes_.Add(workSeconds);
+  }
   // A hair of slack: thirty frames of 1/60 s make half a second.
   if (interval_ + 1e-9 >= kReportSeconds) Publish();
 }
@@ -79,6 +102,17 @@ void FrameTimeMeter::Publish() {
                                        {"work_ms", Hundredths(last_.workMs)},
                                        {"worst_work_ms", Hundredths(last_.worstWorkMs)},
                                        {"frames", last_.frames}});
+}
+
+void FrameTimeMeter::Finish() {
+  if (!world_.trace().Enabled() || intervals_.count() == 0) return;
+  const double medianMs = intervals_.QuantileMs(0.5);
+  world_.trace().Emit("frame_time_summary", {{"frames", intervals_.count()},
+                                             {"fps", Hundredths(medianMs > 0 ? 1000.0 / medianMs : 0)},
+                                             {"frame_ms_median", Hundredths(medianMs)},
+                                             {"frame_ms_p95", Hundredths(intervals_.QuantileMs(0.95))},
+                                             {"work_ms_median", Hundredths(workTimes_.QuantileMs(0.5))},
+                                             {"work_ms_p95", Hundredths(workTimes_.QuantileMs(0.95))}});
 }
 
 }  // namespace app

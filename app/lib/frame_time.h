@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/ref.h"
 
@@ -9,6 +10,24 @@ class World;
 }  // namespace engine
 
 namespace app {
+
+// Frame times of a whole run in tenth-of-a-millisecond bins (a second at most; longer ones count
+// as a second), for its median and other quantiles without keeping every frame.
+class FrameTimeHistogram {
+ public:
+  static constexpr double kBinMs = 0.1;
+  static constexpr int kBins = 10000;
+
+  FrameTimeHistogram() : bins_(kBins, 0) {}
+  void Add(double seconds);
+  int64_t count() const { return count_; }
+  // The time in milliseconds that the share `q` (0..1) of the frames took at most; 0 when empty.
+  double QuantileMs(double q) const;
+
+ private:
+  std::vector<uint32_t> bins_;
+  int64_t count_ = 0;
+};
 
 // Measures how long frames take and shows it in a corner of the screen, for `--fps`: every half
 // second the label and the trace get the frame rate, the mean time between frames and the mean and
@@ -31,6 +50,14 @@ class FrameTimeMeter {
     int frames = 0;
   };
   const Report& last() const { return last_; }
+  // At the end of a run: the trace gets a `frame_time_summary` line with the median and the 95th
+  // percentile of the time between frames and of the work on a frame, over every frame after the
+  // first `kWarmUpSeconds` (the window opening, the first scene and its first shaders).
+  static constexpr double kWarmUpSeconds = 2.0;
+  void Finish();
+  const FrameTimeHistogram& intervals() const { return intervals_; }
+  const FrameTimeHistogram& work() const { return workTimes_; }
+
   // The label's text for a report, for example "16.7 ms  60 fps  work 4.1 / 6.0 ms".
   static void Format(const Report& report, char* out, int size);
 
@@ -42,6 +69,8 @@ class FrameTimeMeter {
   double interval_ = 0, work_ = 0, worstWork_ = 0;
   int frames_ = 0;
   Report last_;
+  double elapsed_ = 0;
+  FrameTimeHistogram intervals_, workTimes_;
 };
 
 }  // namespace app

@@ -34,6 +34,8 @@ const char* Usage() {
          "  --trace FILE        write one JSON line per game event\n"
          "  --screenshot DIR    write PNG screenshots (windowed only)\n"
          "  --screenshot-every N  frames between screenshots (default 30)\n"
+         "  --draw-from N       open the window only at frame N; the frames before run headless\n"
+         "                      on the manual clock (pictures late in a run, cheaply)\n"
          "  --scene NAME        start in another scene (Main skips the start-up; ragdoll-demo)\n"
          "  --backend B         embedded (default: a loopback backend inside the game), a URL of a\n"
          "                      running trapfall-backend, or none (the production addresses)\n"
@@ -108,6 +110,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--screenshot") {
       if (!value(a, v) || v.empty()) return fail("--screenshot needs a folder");
       o.screenshotDir = v;
+    } else if (a == "--draw-from") {
+      int n = 0;
+      if (!value(a, v) || !ParseNumber(v, n) || n < 0) return fail("--draw-from needs a frame of at least 0");
+      o.drawFrom = n;
     } else if (a == "--screenshot-every") {
       int n = 0;
       if (!value(a, v) || !ParseNumber(v, n) || n < 1) return fail("--screenshot-every needs a count of at least 1");

@@ -23,6 +23,8 @@ struct Options {
   std::optional<std::string> trace;
   std::optional<std::string> screenshotDir;
   int screenshotEvery = 30;
+  // The window opens at this frame; the frames before run headless on the manual clock.
+  int drawFrom = 0;
   std::optional<std::string> scene;
   // "embedded", "none" or a backend's base address.
   std::string backend = "embedded";

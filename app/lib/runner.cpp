@@ -84,22 +84,26 @@ int RunGame(const Options& options) {
   config.echoWarnings = true;
   bool headless = options.headless || !DisplayAvailable();
   // A window plays in real time; a headless run steps its exact 1/60 s frames as fast as it can.
-  config.manualClock = headless || options.manualClock;
+  // A window opened late draws a run that stepped exact frames until then.
+  const bool drawLater = !headless && options.drawFrom > 0;
+  config.manualClock = headless || options.manualClock || drawLater;
 
   engine::World world(config);
   if (options.trace && !world.trace().Open(*options.trace)) {
     std::fprintf(stderr, "trapfall: cannot write the trace file %s\n", options.trace->c_str());
     return 1;
   }
+  engine::GraphicsOptions graphics;
+  if (options.screenshotDir) graphics.screenshotDir = *options.screenshotDir;
+  graphics.screenshotEvery = options.screenshotEvery;
+  auto openWindow = [&] {
+    if (engine::EnableGraphics(world, graphics)) return;
+    headless = true;
+    world.time().manualClock = true;
+    std::fprintf(stderr, "trapfall: no window could be opened; running headless\n");
+  };
   if (!headless) {
-    engine::GraphicsOptions graphics;
-    if (options.screenshotDir) graphics.screenshotDir = *options.screenshotDir;
-    graphics.screenshotEvery = options.screenshotEvery;
-    if (!engine::EnableGraphics(world, graphics)) {
-      headless = true;
-      world.time().manualClock = true;
-      std::fprintf(stderr, "trapfall: no window could be opened; running headless\n");
-    }
+    if (!drawLater) openWindow();
   } else if (options.screenshotDir) {
     std::fprintf(stderr, "trapfall: screenshots need a window; none are written in a headless run\n");
   }
@@ -138,7 +142,7 @@ int RunGame(const Options& options) {
   auto last = Clock::now();
   auto lastFrameStart = last;
   while (!world.quitRequested() && (frameLimit < 0 || world.time().frameCount < frameLimit)) {
-    if (!headless && !options.manualClock) {
+    if (!headless && !world.time().manualClock) {
       // Pace to the target rate; the frame advances by the real time that passed.
       int rate = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
       auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
@@ -147,6 +151,7 @@ int RunGame(const Options& options) {
       world.SetNextFrameRealDelta(static_cast<float>(std::chrono::duration<double>(now - last).count()));
       last = now;
     }
+    if (drawLater && world.time().frameCount == options.drawFrom) openWindow();
     const auto frameStart = Clock::now();
     if (bot) bot->Tick(world);
     world.Step();
@@ -168,6 +173,7 @@ int RunGame(const Options& options) {
     }
   }
 
+  if (frameTime) frameTime->Finish();
   if (watch.wins() > 0) {
     double seconds = 0;
     for (const LevelRecord& r : watch.records()) seconds += r.seconds;

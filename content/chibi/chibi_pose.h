@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/anim/humanoid_pose.h"
@@ -19,7 +20,9 @@ class ChibiPose final : public engine::PoseSource {
     engine::Vec3 localPosition;
   };
   engine::HumanoidPose humanoid_;
-  std::vector<Rest> rest_;
+  // One per joint the rig has, in place: binding a chibi taken from the pool takes no heap block.
+  std::array<Rest, engine::HumanoidPose::kJointCount> rest_{};
+  int restCount_ = 0;
 };
 
 }  // namespace content

@@ -14,7 +14,13 @@ class World;
 // one is open. Without a device (tests, headless runs) everything works, silently.
 class AudioSystem : public System {
  public:
-  explicit AudioSystem(World& world) : world_(world) {}
+  // Room for the sounds a busy frame starts and plays, so that queueing one takes no heap block.
+  explicit AudioSystem(World& world) : world_(world) {
+    autoplay_.reserve(kQueueRoom);
+    autoplayDue_.reserve(kQueueRoom);
+    playing_.reserve(kQueueRoom);
+  }
+  static constexpr size_t kQueueRoom = 64;
   ~AudioSystem() override;
   static AudioSystem* Of(World& world);
 

@@ -117,8 +117,15 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(true);
     world.setGravity(ToBt(o.gravity_));
     for (uint32_t& row : allowed) row = 0xFFFFFFFFu;
+    // Room for the trigger overlaps of a busy level, so that a step with more of them adds nothing.
+    overlapping.reserve(kTriggerPairRoom);
+    previous.reserve(kTriggerPairRoom);
+    entered.reserve(kTriggerPairRoom);
+    receivers.reserve(kTriggerPairRoom);
   }
   ~Impl();
+
+  static constexpr size_t kTriggerPairRoom = 512;
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration configuration;
@@ -133,6 +140,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   // Shells of colliders that left, reused so a chibi's colliders coming and going take no heap block.
   std::vector<std::unique_ptr<ColliderState>> spareColliders;
+  // Entries of bodies and joints that left, kept for the next ones (ragdolls rejoin at every fall).
+  std::vector<std::unique_ptr<BodyState>> spareBodies;
+  std::vector<std::unique_ptr<JointState>> spareJoints;
   std::vector<Collider*> below;  // scratch: colliders below a new body
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -272,7 +273,18 @@ uint64_t PhysicsWorld::LibraryAllocationCount() { return LibraryAllocations(); }
 void PhysicsWorld::Add(Rigidbody& rb) {
   Impl& m = *impl_;
   if (rb.state_) return;
-  auto owned = std::make_unique<BodyState>();
+  // A ragdoll's bones leave and rejoin at every fall: their entries are reused, not made again.
+  std::unique_ptr<BodyState> owned;
+  if (!m.spareBodies.empty()) {
+    owned = std::move(m.spareBodies.back());
+    m.spareBodies.pop_back();
+  } else {
+    // Room for a ragdoll bone's colliders and joints, so that rebuilding them adds nothing.
+    owned = std::make_unique<BodyState>();
+    owned->solids.reserve(4);
+    owned->triggers.reserve(2);
+    owned->joints.reserve(4);
+  }
   BodyState& b = *owned;
   b.rigidbody = &rb;
   b.index = m.bodies.size();
@@ -329,6 +341,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   }
   EraseValue(m.writeOrder, b);
   size_t index = b->index;
+  std::unique_ptr<BodyState> gone = std::move(m.bodies[index]);
   if (index + 1 != m.bodies.size()) {
     m.bodies[index] = std::move(m.bodies.back());
     m.bodies[index]->index = index;
@@ -336,6 +349,18 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   m.bodies.pop_back();
   rb.state_ = nullptr;
   rb.physics_ = nullptr;
+  // Its library objects go now; the entry, with the room of its lists, waits for the next body.
+  std::vector<ColliderState*> solids = std::move(gone->solids), triggers = std::move(gone->triggers);
+  std::vector<JointState*> joints = std::move(gone->joints);
+  gone->~BodyState();
+  new (gone.get()) BodyState();
+  solids.clear();
+  triggers.clear();
+  joints.clear();
+  gone->solids = std::move(solids);
+  gone->triggers = std::move(triggers);
+  gone->joints = std::move(joints);
+  m.spareBodies.push_back(std::move(gone));
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -415,7 +440,13 @@ void PhysicsWorld::Changed(CharacterJoint& joint, bool frame) {
 void PhysicsWorld::Add(CharacterJoint& joint) {
   Impl& m = *impl_;
   if (joint.state_) return;
-  auto owned = std::make_unique<JointState>();
+  std::unique_ptr<JointState> owned;
+  if (!m.spareJoints.empty()) {
+    owned = std::move(m.spareJoints.back());
+    m.spareJoints.pop_back();
+  } else {
+    owned = std::make_unique<JointState>();
+  }
   JointState& j = *owned;
   j.joint = &joint;
   j.index = m.joints.size();
@@ -434,6 +465,7 @@ void PhysicsWorld::Remove(CharacterJoint& joint) {
   m.DestroyConstraint(*j);
   EraseValue(m.pendingJoints, j);
   size_t index = j->index;
+  std::unique_ptr<JointState> gone = std::move(m.joints[index]);
   if (index + 1 != m.joints.size()) {
     m.joints[index] = std::move(m.joints.back());
     m.joints[index]->index = index;
@@ -441,6 +473,8 @@ void PhysicsWorld::Remove(CharacterJoint& joint) {
   m.joints.pop_back();
   joint.state_ = nullptr;
   joint.physics_ = nullptr;
+  *gone = JointState{};
+  m.spareJoints.push_back(std::move(gone));
 }
 
 }  // namespace engine

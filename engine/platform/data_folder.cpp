@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -131,13 +132,12 @@ std::optional<std::string> DataFolder::KeepCopy(std::string_view relName) {
     if (SavingOff()) return fail(savingOffReason_);
     std::optional<std::string> content = ReadFile(relName);
     if (!content) return fail("it cannot be read");
-    std::string what;
-    std::optional<std::filesystem::path> temp = WriteTemporary(*from, *content, what);
-    if (!temp) return fail(what + ": " + std::strerror(errno));
+    std::string what, temp;
+    if (!WriteTemporary(*from, *content, temp, what)) return fail(what + ": " + std::strerror(errno));
     int error = 0;
-    std::optional<std::string> name = RenameToFreeCopyName(*temp, relName, error);
+    std::optional<std::string> name = RenameToFreeCopyName(temp, relName, error);
     if (!name) {
-        ::unlink(temp->c_str());
+        ::unlink(temp.c_str());
         return fail(std::strerror(error));
     }
     return name;
@@ -157,32 +157,38 @@ std::optional<std::string> DataFolder::KeepAside(std::string_view relName) {
     return name;
 }
 
-std::optional<std::filesystem::path> DataFolder::WriteTemporary(const std::filesystem::path& target,
-                                                                 std::string_view bytes, std::string& what) {
-    std::filesystem::path folder = target.parent_path();
-    // Beside the target so that the rename stays within one file system.
-    std::string tempName = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(tempCounter++) + "-" +
-                           target.filename().string().substr(0, 128);
-    std::filesystem::path temp = folder / tempName;
+bool DataFolder::WriteTemporary(const std::filesystem::path& target, std::string_view bytes, std::string& temp,
+                                std::string& what) {
+    // Beside the target so that the rename stays within one file system: ".tmp-<pid>-<n>-<name>".
+    const std::string& full = target.native();
+    const std::size_t slash = full.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    char number[24];
+    temp.assign(full, 0, nameStart).append(".tmp-");
+    temp.append(number, std::to_chars(number, number + sizeof number, static_cast<long>(getpid())).ptr);
+    temp.push_back('-');
+    temp.append(number, std::to_chars(number, number + sizeof number, tempCounter++).ptr);
+    temp.push_back('-');
+    temp.append(full, nameStart, 128);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         what = "creating a temporary file";
-        return std::nullopt;
+        return false;
     }
-    auto failAndClean = [&](const char* step) -> std::optional<std::filesystem::path> {
+    auto failAndClean = [&](const char* step) {
         int error = errno;
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
         errno = error;
         what = step;
-        return std::nullopt;
+        return false;
     };
     if (!WriteAll(fd, bytes)) return failAndClean("writing");
     if (::fsync(fd) != 0) return failAndClean("flushing");
     int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return failAndClean("closing");
-    return temp;
+    return true;
 }
 
 int DataFolder::SweepTemporaryFiles() {
@@ -231,43 +237,55 @@ std::optional<std::filesystem::path> DataFolder::PathOf(std::string_view relName
 }
 
 bool DataFolder::WriteFileAtomic(std::string_view relName, std::string_view bytes) {
-    std::optional<std::filesystem::path> target = PathOf(relName);
-    if (!target) return false;
+    // The same file as last time needs neither its name checked nor its folder made again.
+    const bool again = !writtenName_.empty() && relName == writtenName_;
+    if (!again) {
+        std::optional<std::filesystem::path> target = PathOf(relName);
+        if (!target) return false;
+        writtenName_.clear();
+        writtenTarget_ = std::move(*target);
+        writtenFolder_ = writtenTarget_.parent_path().string();
+    }
     if (SavingOff()) {
         if (!savingOffLogged_) {
             LogWarning("data: " + Quote(relName) + " and later files are kept in memory only (" + savingOffReason_ +
                        ")");
             savingOffLogged_ = true;
         }
-        unsaved_.insert_or_assign(target->lexically_relative(root_).string(), std::string(bytes));
+        unsaved_.insert_or_assign(writtenTarget_.lexically_relative(root_).string(), std::string(bytes));
+        writtenName_.assign(relName);
         return true;
     }
     auto fail = [&](const std::string& what, int error) {
         LogError("data: could not write " + Quote(relName) + " (" + what + ": " + std::strerror(error) +
                  "); the previous content is kept");
+        writtenName_.clear();
         return false;
     };
 
-    std::filesystem::path folder = target->parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail("creating its folder", ec.value());
-
     std::string what;
-    std::optional<std::filesystem::path> temp = WriteTemporary(*target, bytes, what);
-    if (!temp) return fail(what, errno);
-    if (::rename(temp->c_str(), target->c_str()) != 0) {
+    std::string& temp = writtenTemp_;
+    bool written = again && WriteTemporary(writtenTarget_, bytes, temp, what);
+    if (!written) {
+        // First time, or the folder went away since: made (again), then written.
+        std::error_code ec;
+        std::filesystem::create_directories(writtenFolder_, ec);
+        if (ec) return fail("creating its folder", ec.value());
+        if (!WriteTemporary(writtenTarget_, bytes, temp, what)) return fail(what, errno);
+    }
+    if (::rename(temp.c_str(), writtenTarget_.c_str()) != 0) {
         int error = errno;
-        ::unlink(temp->c_str());
+        ::unlink(temp.c_str());
         return fail("replacing the file", error);
     }
 
     // Makes the rename itself durable.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(writtenFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0 || ::fsync(dirFd) != 0) {
         LogWarning("data: wrote " + Quote(relName) + " but could not flush its folder: " + std::strerror(errno));
     }
     if (dirFd >= 0) ::close(dirFd);
+    writtenName_.assign(relName);
     return true;
 }
 

@@ -71,9 +71,10 @@ private:
     // Renames `from` to the first free "<relName>.corrupt-N".
     std::optional<std::string> RenameToFreeCopyName(const std::filesystem::path& from, std::string_view relName,
                                                     int& error);
-    // A fresh temporary file beside `target` holding the bytes, flushed; none with errno set.
-    std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path& target, std::string_view bytes,
-                                                         std::string& what);
+    // A fresh temporary file beside `target` holding the bytes, flushed, its path in `temp`; false
+    // with errno set and the step in `what`. `temp` keeps its room between calls.
+    bool WriteTemporary(const std::filesystem::path& target, std::string_view bytes, std::string& temp,
+                        std::string& what);
 
     std::filesystem::path root_;
     std::uintmax_t sizeLimit_ = kDefaultSizeLimit;
@@ -81,6 +82,12 @@ private:
     // While saving is off: what was written (none for a deleted file), by normalised name.
     std::map<std::string, std::optional<std::string>, std::less<>> unsaved_;
     bool savingOffLogged_ = false;
+    // The last file WriteFileAtomic replaced, kept so that saving the same file again (the trap
+    // layout after every change) takes no heap block: its name, full path, folder and temporary.
+    std::string writtenName_;
+    std::filesystem::path writtenTarget_;
+    std::string writtenFolder_;
+    std::string writtenTemp_;
     bool savingOffNoticeGiven_ = false;
 };
 

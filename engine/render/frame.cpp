@@ -1,5 +1,8 @@
 #include "engine/render/frame.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 void CameraPass::Begin(const CameraView& view) {
@@ -47,6 +50,15 @@ void CameraPass::AddSpot(Vec3 centre, Vec3 u, Vec3 v, Color color) {
   EffectVertex c{centre + u + v, color, {1, 1}};
   EffectVertex d{centre - u + v, color, {0, 1}};
   effects.insert(effects.end(), {a, b, c, a, c, d});
+}
+
+float CameraPass::ScreenShare(const Mat4& model) const {
+  float longest = 0;
+  for (int c = 0; c < 3; ++c)
+    longest = std::max(longest, Vec3{model.at(0, c), model.at(1, c), model.at(2, c)}.SqrLength());
+  // Clip space spans 2 across the viewport; a perspective camera divides by the distance.
+  const float distance = orthographic ? 1.0f : std::max(DepthOf(model), 1e-3f);
+  return std::sqrt(longest) * std::fabs(camera.projection.at(1, 1)) * 0.5f / distance;
 }
 
 Vec3 CameraPass::ToCamera(Vec3 point) const {

@@ -58,6 +58,8 @@ struct CameraPass {
   float DepthOf(const Mat4& model) const {
     return Vec3::Dot(Vec3{model.at(0, 3), model.at(1, 3), model.at(2, 3)} - eye, forward);
   }
+  // How wide a placed shape's largest axis looks, as a share of the viewport's height.
+  float ScreenShare(const Mat4& model) const;
   // The direction from a point to the camera (constant for an orthographic camera).
   Vec3 ToCamera(Vec3 point) const;
   size_t MeshCount() const;

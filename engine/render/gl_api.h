@@ -49,6 +49,7 @@ namespace engine::gl {
   X(PFNGLBUFFERDATAPROC, BufferData)                             \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
+  X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray) \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
   X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)           \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \

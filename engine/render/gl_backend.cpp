@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/ui_batches.h"
 #include "engine/window/window.h"
 
 namespace engine {
@@ -36,7 +38,11 @@ out vec3 vWorld;
 flat out int vPattern;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // The inverse transpose up to its scale (the cofactors), which the fragment's normalize drops;
+  // the determinant's sign keeps a mirrored shape's normals pointing out.
+  mat3 m = mat3(model);
+  mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vNormal = cofactors * aNormal * sign(dot(m[0], cofactors[0]));
   vColor = iColor;
   vEmission = iEmission.rgb;
   vPattern = int(iEmission.a + 0.5) - 1;
@@ -94,13 +100,16 @@ const char* kEffectVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aDepth;
 uniform mat4 uViewProjection;
+uniform int uFar;  // set for the backdrop: its layers at the given depths, behind everything
 out vec4 vColor;
 out vec2 vUv;
 void main() {
   vColor = aColor;
   vUv = aUv;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  if (uFar != 0) gl_Position.z = gl_Position.w * aDepth;
 }
 )";
 
@@ -124,29 +133,58 @@ layout(location = 3) in float aTextured;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
-out float vTextured;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vTextured = aTextured;
   gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+// One fragment shader per interface shade: each reads only the texture its shade needs.
+const char* kUiFlatFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in float vTextured;
+out vec4 oColor;
+void main() {
+  if (vColor.a <= 0.004) discard;
+  oColor = vColor;
+}
+)";
+
+const char* kUiFontFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
 uniform sampler2D uAtlas;
-uniform sampler2D uPictures;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
-  if (vTextured > 2.5) {
-    vec4 p = texture(uPictures, vUv);
-    c *= vec4(vec3(dot(p.rgb, vec3(0.299, 0.587, 0.114))), p.a);
-  } else if (vTextured > 1.5) c *= texture(uPictures, vUv);
-  else if (vTextured > 0.5) c.a *= texture(uAtlas, vUv).r;
+  c.a *= texture(uAtlas, vUv).r;
+  if (c.a <= 0.004) discard;
+  oColor = c;
+}
+)";
+
+const char* kUiPictureFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uPictures;
+out vec4 oColor;
+void main() {
+  vec4 c = vColor * texture(uPictures, vUv);
+  if (c.a <= 0.004) discard;
+  oColor = c;
+}
+)";
+
+// A picture in shades of grey of the same brightness (a control the player cannot use yet).
+const char* kUiGreyPictureFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uPictures;
+out vec4 oColor;
+void main() {
+  vec4 p = texture(uPictures, vUv);
+  vec4 c = vColor * vec4(vec3(dot(p.rgb, vec3(0.299, 0.587, 0.114))), p.a);
   if (c.a <= 0.004) discard;
   oColor = c;
 }
@@ -169,12 +207,17 @@ struct PrimitiveBuffers {
 struct GlBackend::State {
   std::shared_ptr<Window> window;
   gl::Api gl;
-  Program lit, effect, ui;
-  GLint lightDirection = -1, lightColor = -1, ambient = -1, atlasSampler = -1, pictureSampler = -1;
+  Program lit, effect;
+  std::array<Program, kUiShadeCount> ui;  // by UiShade
+  GLint lightDirection = -1, lightColor = -1, ambient = -1, effectFar = -1;
+  UiBatches uiBatches;
+  // Device screen rows (drawable pixels) between the interface's opaque bands at the bottom and
+  // the top: the world under the bands is not drawn.
+  GLint sceneBottom = 0, sceneTop = 0;
   // The picture atlas: a colour texture with its own depth, drawn into by picture passes.
   GLuint pictureFbo = 0, pictureTexture = 0, pictureDepth = 0;
   bool pictureFailed = false;
-  std::array<PrimitiveBuffers, kPrimitiveCount> primitives{};
+  std::array<std::array<PrimitiveBuffers, kDetailLevels>, kPrimitiveCount> primitives{};
   GLuint effectVao = 0;
   std::array<GLuint, 4> effectStores{}, backdropStores{};  // per camera pass, as the instance stores
   GLuint uiVao = 0, uiBuffer = 0;
@@ -194,10 +237,35 @@ struct GlBackend::State {
   void Setup();
   void Teardown();
   // `clear`: whether the pass clears as its camera says (false when that is done already).
-  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height, bool clear);
-  void DrawInstances(PrimitiveType type, size_t first, size_t count);
+  struct PassTarget {
+    bool clear = true;          // clears as its camera says (false when that is done already)
+    bool depthCleared = false;  // without a clear of its own: the depth buffer is fresh
+    bool underInterface = false;  // drawn before the interface, kept out of its opaque bands
+  };
+  void DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height,
+                PassTarget target);
+  void DrawInstances(PrimitiveType type, int detail, size_t first, size_t count);
+  // The pass's instances into `staged` in drawing order, as runs of one kind and level of detail.
+  void StageInstances(const CameraPass& pass, float viewportPixels);
+  struct InstanceRun {
+    PrimitiveType type;
+    int detail;
+    size_t first, count;
+  };
+  std::vector<InstanceRun> opaqueRuns, transparentRuns;
+  std::array<std::vector<MeshInstance>, kDetailLevels> byDetail;  // scratch of StageInstances
   void DrawUi(const FrameData& frame, int width, int height);
   void DrawEffects(GLuint buffer, const std::vector<EffectVertex>& vertices);
+  // The backdrop behind the solids on a fresh depth buffer: each triangle a layer just in front of
+  // the far plane, later ones nearer; the opaque ones first, nearest first and writing depth, so
+  // that a pixel is shaded once for the topmost of them; then the see-through ones in their order,
+  // blended over what lies under them. The picture is the one painting them in order gives.
+  void DrawBackdropLayers(GLuint buffer, const std::vector<EffectVertex>& backdrop);
+  struct LayerVertex {
+    EffectVertex vertex;
+    float depth;
+  };
+  std::vector<LayerVertex> layers;
   bool PictureTarget();
   void DrawPicture(const CameraPass& pass, size_t index, const FrameData& frame);
 };
@@ -254,7 +322,7 @@ void GlBackend::State::DrawPicture(const CameraPass& pass, size_t index, const F
   const int savedX = originX, savedY = originY;
   originX = x;
   originY = y;
-  DrawPass(pass, index, frame, w, h, false);
+  DrawPass(pass, index, frame, w, h, {false, true, false});
   originX = savedX;
   originY = savedY;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -274,6 +342,50 @@ void GlBackend::State::DrawEffects(GLuint buffer, const std::vector<EffectVertex
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)), vertices.data(),
                 GL_STREAM_DRAW);
   gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+}
+
+void GlBackend::State::DrawBackdropLayers(GLuint buffer, const std::vector<EffectVertex>& backdrop) {
+  // 16 steps of a 24-bit depth buffer apart.
+  constexpr float kLayerStep = 1.0f / (1 << 20);
+  const size_t triangles = backdrop.size() / 3;
+  auto opaque = [&](size_t t) {
+    for (size_t k = 3 * t; k < 3 * t + 3; ++k)
+      if (backdrop[k].color.a < 0.999f || backdrop[k].uv.x >= 0) return false;
+    return true;
+  };
+  layers.clear();
+  for (size_t t = triangles; t-- > 0;)
+    if (opaque(t))
+      for (size_t k = 3 * t; k < 3 * t + 3; ++k) layers.push_back({backdrop[k], 1.0f - static_cast<float>(t + 1) * kLayerStep});
+  const size_t opaqueVertices = layers.size();
+  for (size_t t = 0; t < triangles; ++t)
+    if (!opaque(t))
+      for (size_t k = 3 * t; k < 3 * t + 3; ++k) layers.push_back({backdrop[k], 1.0f - static_cast<float>(t + 1) * kLayerStep});
+
+  gl.BindVertexArray(effectVao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint a = 0; a < 4; ++a) gl.EnableVertexAttribArray(a);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, position)));
+  gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, color)));
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(LayerVertex),
+                         reinterpret_cast<void*>(offsetof(LayerVertex, vertex) + offsetof(EffectVertex, uv)));
+  gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(LayerVertex), reinterpret_cast<void*>(offsetof(LayerVertex, depth)));
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layers.size() * sizeof(LayerVertex)), layers.data(),
+                GL_STREAM_DRAW);
+  gl.Uniform1i(effectFar, 1);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_TRUE);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaqueVertices));
+  gl.Enable(GL_BLEND);
+  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(opaqueVertices), static_cast<GLsizei>(layers.size() - opaqueVertices));
+  gl.DepthMask(GL_TRUE);
+  gl.Uniform1i(effectFar, 0);
+  gl.DisableVertexAttribArray(3);
 }
 
 std::string GlBackend::State::Compile(GLuint& program, const char* vertexSource, const char* fragmentSource) {
@@ -324,35 +436,43 @@ void GlBackend::State::Setup() {
   lightColor = gl.GetUniformLocation(lit.id, "uLightColor");
   ambient = gl.GetUniformLocation(lit.id, "uAmbient");
   effect.viewProjection = gl.GetUniformLocation(effect.id, "uViewProjection");
-  ui.viewProjection = gl.GetUniformLocation(ui.id, "uProjection");
-  atlasSampler = gl.GetUniformLocation(ui.id, "uAtlas");
-  pictureSampler = gl.GetUniformLocation(ui.id, "uPictures");
-
-  for (int i = 0; i < kPrimitiveCount; ++i) {
-    const Mesh& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
-    PrimitiveBuffers& p = primitives[static_cast<size_t>(i)];
-    gl.GenVertexArrays(1, &p.vao);
-    gl.BindVertexArray(p.vao);
-    gl.GenBuffers(1, &p.vertices);
-    gl.BindBuffer(GL_ARRAY_BUFFER, p.vertices);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                  mesh.vertices.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                           reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    gl.GenBuffers(1, &p.indices);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.indices);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
-                  mesh.indices.data(), GL_STATIC_DRAW);
-    p.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    for (GLuint a = 0; a < 6; ++a) {
-      gl.EnableVertexAttribArray(2 + a);
-      gl.VertexAttribDivisor(2 + a, 1);
-    }
+  effectFar = gl.GetUniformLocation(effect.id, "uFar");
+  for (Program& p : ui) p.viewProjection = gl.GetUniformLocation(p.id, "uProjection");
+  // The font atlas is read from unit 0, the picture atlas from unit 1.
+  gl.UseProgram(ui[static_cast<size_t>(UiShade::Font)].id);
+  gl.Uniform1i(gl.GetUniformLocation(ui[static_cast<size_t>(UiShade::Font)].id, "uAtlas"), 0);
+  for (UiShade shade : {UiShade::Picture, UiShade::GreyPicture}) {
+    gl.UseProgram(ui[static_cast<size_t>(shade)].id);
+    gl.Uniform1i(gl.GetUniformLocation(ui[static_cast<size_t>(shade)].id, "uPictures"), 1);
   }
+  gl.UseProgram(0);
+
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int detail = 0; detail < kDetailLevels; ++detail) {
+      const Mesh& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i), detail);
+      PrimitiveBuffers& p = primitives[static_cast<size_t>(i)][static_cast<size_t>(detail)];
+      gl.GenVertexArrays(1, &p.vao);
+      gl.BindVertexArray(p.vao);
+      gl.GenBuffers(1, &p.vertices);
+      gl.BindBuffer(GL_ARRAY_BUFFER, p.vertices);
+      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                    mesh.vertices.data(), GL_STATIC_DRAW);
+      gl.EnableVertexAttribArray(0);
+      gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                             reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      gl.EnableVertexAttribArray(1);
+      gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                             reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      gl.GenBuffers(1, &p.indices);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.indices);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
+                    mesh.indices.data(), GL_STATIC_DRAW);
+      p.indexCount = static_cast<GLsizei>(mesh.indices.size());
+      for (GLuint a = 0; a < 6; ++a) {
+        gl.EnableVertexAttribArray(2 + a);
+        gl.VertexAttribDivisor(2 + a, 1);
+      }
+    }
   gl.GenBuffers(static_cast<GLsizei>(instanceStores.size()), instanceStores.data());
 
   gl.GenVertexArrays(1, &effectVao);
@@ -402,11 +522,12 @@ void GlBackend::State::Setup() {
 void GlBackend::State::Teardown() {
   if (!window || !window->isOpen()) return;
   window->MakeCurrent();
-  for (auto& p : primitives) {
-    gl.DeleteVertexArrays(1, &p.vao);
-    gl.DeleteBuffers(1, &p.vertices);
-    gl.DeleteBuffers(1, &p.indices);
-  }
+  for (auto& levels : primitives)
+    for (auto& p : levels) {
+      gl.DeleteVertexArrays(1, &p.vao);
+      gl.DeleteBuffers(1, &p.vertices);
+      gl.DeleteBuffers(1, &p.indices);
+    }
   gl.DeleteBuffers(1, &uiBuffer);
   gl.DeleteBuffers(static_cast<GLsizei>(effectStores.size()), effectStores.data());
   gl.DeleteBuffers(static_cast<GLsizei>(backdropStores.size()), backdropStores.data());
@@ -417,7 +538,7 @@ void GlBackend::State::Teardown() {
   if (pictureFbo) gl.DeleteFramebuffers(1, &pictureFbo);
   if (pictureTexture) gl.DeleteTextures(1, &pictureTexture);
   if (pictureDepth) gl.DeleteRenderbuffers(1, &pictureDepth);
-  for (GLuint p : {lit.id, effect.id, ui.id})
+  for (GLuint p : {lit.id, effect.id, ui[0].id, ui[1].id, ui[2].id, ui[3].id})
     if (p) gl.DeleteProgram(p);
 }
 
@@ -437,7 +558,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> shared) {
   }
   for (auto [program, vs, fs] : {std::tuple{&state->lit, kLitVertex, kLitFragment},
                                  std::tuple{&state->effect, kEffectVertex, kEffectFragment},
-                                 std::tuple{&state->ui, kUiVertex, kUiFragment}}) {
+                                 std::tuple{&state->ui[0], kUiVertex, kUiFlatFragment},
+                                 std::tuple{&state->ui[1], kUiVertex, kUiFontFragment},
+                                 std::tuple{&state->ui[2], kUiVertex, kUiPictureFragment},
+                                 std::tuple{&state->ui[3], kUiVertex, kUiGreyPictureFragment}}) {
     std::string error = state->Compile(program->id, vs, fs);
     if (!error.empty()) {
       LogWarning("Graphics: a shader failed to build (" + error + "); running headless");
@@ -458,9 +582,9 @@ GlBackend::~GlBackend() { state_->Teardown(); }
 
 // Draws `count` staged instances from `first` on: the instance attributes of the kind's vertex
 // array are pointed at that run of the store bound to GL_ARRAY_BUFFER.
-void GlBackend::State::DrawInstances(PrimitiveType type, size_t first, size_t count) {
+void GlBackend::State::DrawInstances(PrimitiveType type, int detail, size_t first, size_t count) {
   if (count == 0) return;
-  const PrimitiveBuffers& p = primitives[static_cast<size_t>(type)];
+  const PrimitiveBuffers& p = primitives[static_cast<size_t>(type)][static_cast<size_t>(detail)];
   gl.BindVertexArray(p.vao);
   const uintptr_t base = first * sizeof(MeshInstance);
   for (GLuint a = 0; a < 6; ++a)
@@ -469,8 +593,39 @@ void GlBackend::State::DrawInstances(PrimitiveType type, size_t first, size_t co
   gl.DrawElementsInstanced(GL_TRIANGLES, p.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
 }
 
+void GlBackend::State::StageInstances(const CameraPass& pass, float viewportPixels) {
+  staged.clear();
+  opaqueRuns.clear();
+  transparentRuns.clear();
+  auto detailOf = [&](PrimitiveType type, const Mat4& model) {
+    return HasDetailLevels(type) ? DetailLevelFor(pass.ScreenShare(model) * viewportPixels) : 0;
+  };
+  // Opaque: by kind, then by level; each level keeps the list's near-to-far order.
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    const auto type = static_cast<PrimitiveType>(i);
+    const auto& list = pass.opaque[static_cast<size_t>(i)];
+    if (list.empty()) continue;
+    for (auto& level : byDetail) level.clear();
+    for (const MeshInstance& m : list) byDetail[static_cast<size_t>(detailOf(type, m.model))].push_back(m);
+    for (int detail = 0; detail < kDetailLevels; ++detail) {
+      const auto& level = byDetail[static_cast<size_t>(detail)];
+      if (level.empty()) continue;
+      opaqueRuns.push_back({type, detail, staged.size(), level.size()});
+      staged.insert(staged.end(), level.begin(), level.end());
+    }
+  }
+  // Transparent: far to near as sorted; neighbours of one kind and level share a draw.
+  for (const TransparentMesh& t : pass.transparent) {
+    const int detail = detailOf(t.type, t.instance.model);
+    if (transparentRuns.empty() || transparentRuns.back().type != t.type || transparentRuns.back().detail != detail)
+      transparentRuns.push_back({t.type, detail, staged.size(), 0});
+    staged.push_back(t.instance);
+    ++transparentRuns.back().count;
+  }
+}
+
 void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const FrameData& frame, int width, int height,
-                                bool clear) {
+                                PassTarget target) {
   const Rect& v = pass.camera.viewport;
   const GLint x = originX + static_cast<GLint>(v.x * static_cast<float>(width) + 0.5f);
   const GLint y = originY + static_cast<GLint>(v.y * static_cast<float>(height) + 0.5f);
@@ -479,7 +634,8 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   if (w <= 0 || h <= 0) return;
   gl.Viewport(x, y, w, h);
   gl.DepthMask(GL_TRUE);
-  if (clear) {
+  bool depthCleared = target.depthCleared;
+  if (target.clear) {
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(x, y, w, h);
     if (pass.camera.clearColor) {
@@ -489,18 +645,37 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
     } else if (pass.camera.clearDepth) {
       gl.Clear(GL_DEPTH_BUFFER_BIT);
     }
+    depthCleared = pass.camera.clearDepth;
     gl.Disable(GL_SCISSOR_TEST);
+  }
+  if (target.underInterface) {
+    // Rows that the interface's opaque bands hide are left as they are.
+    const GLint bottom = std::max(y, sceneBottom), top = std::min(y + h, sceneTop);
+    if (top <= bottom) return;
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(x, bottom, w, top - bottom);
   }
 
   const Mat4 viewProjection = pass.camera.projection * pass.camera.view;
-  if (!pass.backdrop.empty()) {
+  // On a fresh depth buffer the backdrop goes behind everything near the far plane, drawn after the
+  // solids so that only the pixels they leave are shaded; otherwise it is painted first, as a
+  // plain layer under the pass.
+  const bool backdropBehind = depthCleared;
+  auto drawBackdrop = [&] {
+    if (pass.backdrop.empty()) return;
+    gl.UseProgram(effect.id);
+    gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
+    const GLuint backdropStore = backdropStores[std::min(index, backdropStores.size() - 1)];
+    if (backdropBehind) {
+      DrawBackdropLayers(backdropStore, pass.backdrop);
+      return;
+    }
     gl.Disable(GL_DEPTH_TEST);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.UseProgram(effect.id);
-    gl.UniformMatrix4fv(effect.viewProjection, 1, GL_FALSE, viewProjection.m);
-    DrawEffects(backdropStores[std::min(index, backdropStores.size() - 1)], pass.backdrop);
-  }
+    DrawEffects(backdropStore, pass.backdrop);
+  };
+  if (!backdropBehind) drawBackdrop();
   gl.Enable(GL_DEPTH_TEST);
   gl.Disable(GL_BLEND);
   gl.UseProgram(lit.id);
@@ -509,25 +684,25 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   gl.Uniform3f(lightDirection, d.x, d.y, d.z);
   gl.Uniform3f(lightColor, frame.lighting.color.r, frame.lighting.color.g, frame.lighting.color.b);
   gl.Uniform3f(ambient, frame.lighting.ambient.r, frame.lighting.ambient.g, frame.lighting.ambient.b);
-  staged.clear();
-  for (const auto& list : pass.opaque) staged.insert(staged.end(), list.begin(), list.end());
-  for (const TransparentMesh& t : pass.transparent) staged.push_back(t.instance);
+  StageInstances(pass, static_cast<float>(h));
   // Passes past the stores' count share the last one (and may wait for it).
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceStores[std::min(index, instanceStores.size() - 1)]);
+  const GLuint store = instanceStores[std::min(index, instanceStores.size() - 1)];
+  gl.BindBuffer(GL_ARRAY_BUFFER, store);
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size() * sizeof(MeshInstance)), staged.data(),
                 GL_STREAM_DRAW);
-  size_t first = 0;
-  for (int i = 0; i < kPrimitiveCount; ++i) {
-    const auto type = static_cast<PrimitiveType>(i);
-    const size_t count = pass.opaque[static_cast<size_t>(i)].size();
+  for (const InstanceRun& run : opaqueRuns) {
     // The back of a closed shape is never seen: not rasterising it halves its cost.
-    if (IsClosed(type)) gl.Enable(GL_CULL_FACE);
+    if (IsClosed(run.type)) gl.Enable(GL_CULL_FACE);
     else gl.Disable(GL_CULL_FACE);
-    DrawInstances(type, first, count);
-    first += count;
+    DrawInstances(run.type, run.detail, run.first, run.count);
   }
   gl.Disable(GL_CULL_FACE);
 
+  if (backdropBehind) {
+    drawBackdrop();
+    gl.UseProgram(lit.id);
+    gl.BindBuffer(GL_ARRAY_BUFFER, store);
+  }
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
@@ -535,12 +710,8 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
   // blend over its front.
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
-  for (size_t i = 0; i < pass.transparent.size();) {
-    const PrimitiveType type = pass.transparent[i].type;
-    const size_t start = i;
-    while (i < pass.transparent.size() && pass.transparent[i].type == type) ++i;
-    DrawInstances(type, first + start, i - start);
-  }
+  for (const InstanceRun& run : transparentRuns)
+    DrawInstances(run.type, run.detail, run.first, run.count);
   gl.Disable(GL_CULL_FACE);
 
   if (!pass.effects.empty()) {
@@ -549,37 +720,50 @@ void GlBackend::State::DrawPass(const CameraPass& pass, size_t index, const Fram
     DrawEffects(effectStores[std::min(index, effectStores.size() - 1)], pass.effects);
   }
   gl.DepthMask(GL_TRUE);
+  if (target.underInterface) gl.Disable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::State::DrawUi(const FrameData& frame, int width, int height) {
   if (!frame.hasUi) return;
   const UiFrame& ui = frame.ui;
+  uiBatches.Build(ui.vertices, ui.vertexCount);
+  if (uiBatches.runs().empty()) return;
   gl.Viewport(originX, originY, width, height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Enable(GL_BLEND);
   gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl.UseProgram(this->ui.id);
   const Mat4 projection =
       Mat4::OrthographicOffCenter(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1);
-  gl.UniformMatrix4fv(this->ui.viewProjection, 1, GL_FALSE, projection.m);
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, atlas);
-  gl.Uniform1i(atlasSampler, 0);
+  for (Program& p : this->ui) {
+    gl.UseProgram(p.id);
+    gl.UniformMatrix4fv(p.viewProjection, 1, GL_FALSE, projection.m);
+  }
   gl.ActiveTexture(GL_TEXTURE1);
   gl.BindTexture(GL_TEXTURE_2D, pictureTexture);
-  gl.Uniform1i(pictureSampler, 1);
   gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, atlas);
   if (ui.atlas && ui.atlasWidth > 0 && ui.atlasHeight > 0 && (!atlasLoaded || ui.atlasVersion != atlasVersion)) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui.atlasWidth, ui.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, ui.atlas);
     atlasVersion = ui.atlasVersion;
     atlasLoaded = true;
   }
+  const std::vector<UiVertex>& vertices = uiBatches.vertices();
   gl.BindVertexArray(uiVao);
   gl.BindBuffer(GL_ARRAY_BUFFER, uiBuffer);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertexCount * sizeof(UiVertex)), ui.vertices,
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(),
                 GL_STREAM_DRAW);
-  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.vertexCount));
+  bool blending = true;
+  for (const UiRun& run : uiBatches.runs()) {
+    if (run.blend != blending) {
+      if (run.blend) gl.Enable(GL_BLEND);
+      else gl.Disable(GL_BLEND);
+      blending = run.blend;
+    }
+    gl.UseProgram(this->ui[static_cast<size_t>(run.shade)].id);
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+  }
+  if (!blending) gl.Enable(GL_BLEND);
 }
 
 void GlBackend::Draw(const FrameData& frame) {
@@ -625,14 +809,27 @@ void GlBackend::Draw(const FrameData& frame) {
     s.gl.Clear(GL_COLOR_BUFFER_BIT);
     s.gl.Disable(GL_SCISSOR_TEST);
   }
+  s.sceneBottom = s.originY;
+  s.sceneTop = s.originY + height;
+  if (frame.hasUi && frame.height > 0) {
+    const CoveredBands bands = OpaqueBands(frame.ui.vertices, frame.ui.vertexCount, static_cast<float>(frame.width),
+                                           static_cast<float>(frame.height));
+    // Rows wholly inside a band, in drawable pixels; a row the band's edge cuts is drawn.
+    const float scale = static_cast<float>(height) / static_cast<float>(frame.height);
+    s.sceneBottom += static_cast<GLint>(std::floor(bands.bottom * scale));
+    s.sceneTop -= static_cast<GLint>(std::floor(bands.top * scale));
+  }
   for (size_t i = 0; i < frame.passCount; ++i) {
     const CameraView& c = frame.passes[i].camera;
-    if (!c.toPicture && !c.overInterface) s.DrawPass(frame.passes[i], i, frame, width, height, !(i == 0 && s.skipFirstClear));
+    if (!c.toPicture && !c.overInterface) {
+      const bool cleared = i == 0 && s.skipFirstClear;
+      s.DrawPass(frame.passes[i], i, frame, width, height, {!cleared, cleared, true});
+    }
   }
   s.DrawUi(frame, width, height);
   for (size_t i = 0; i < frame.passCount; ++i)
     if (frame.passes[i].camera.overInterface && !frame.passes[i].camera.toPicture)
-      s.DrawPass(frame.passes[i], i, frame, width, height, true);
+      s.DrawPass(frame.passes[i], i, frame, width, height, {true, false, false});
   s.gl.BindVertexArray(0);
 }
 

@@ -26,7 +26,14 @@ struct Mesh {
   std::vector<uint16_t> indices;
 };
 
+// Round shapes come in levels of detail: 0 is the finest, for shapes that are large on screen;
+// the coarser ones stand in for small ones, where the difference is below a pixel.
+inline constexpr int kDetailLevels = 3;
+bool HasDetailLevels(PrimitiveType type);
+// The level for a shape about `pixelsAcross` pixels wide on screen.
+int DetailLevelFor(float pixelsAcross);
+
 // Built once, kept for the process.
-const Mesh& PrimitiveMesh(PrimitiveType type);
+const Mesh& PrimitiveMesh(PrimitiveType type, int detail = 0);
 
 }  // namespace engine

@@ -18,6 +18,10 @@ struct FramePool {
   static constexpr std::size_t kClass = 64;
   static constexpr std::size_t kClasses = 32;
   std::array<std::vector<void*>, kClasses> free;
+  // Room for the frames a busy level keeps at once, so that handing one back takes no heap block.
+  FramePool() {
+    for (auto& list : free) list.reserve(64);
+  }
   ~FramePool() {
     for (auto& list : free)
       for (void* p : list) ::operator delete(p);

@@ -184,6 +184,10 @@ class Slot : public SlotBase {
     }
   }
 
+  // Room for this many entries, so that listeners which come and go (a fall's handlers on every
+  // fall) take no heap block.
+  void Reserve(size_t entries) { entries_.reserve(entries); }
+
   size_t Count() const override {
     size_t n = 0;
     for (const Entry& e : entries_)

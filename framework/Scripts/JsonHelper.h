@@ -1,4 +1,5 @@
 #pragma once
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -94,6 +95,12 @@ class JsonHelper {
   template <class T>
   static bool Read(const OrderedJson& in, T& value, std::string& error);
 
+  // ToJson(list of one record, pretty-printed) into `out`, which keeps its room, so that a record
+  // saved again and again takes no heap block. Records of flags, integers, enumerations, vectors
+  // and nested records only: false for any other field (then use ToJson).
+  template <class T>
+  static bool ToPrettyJson(std::string& out, const T& record);
+
   // Parses the text of a whole document; none with the reason in `error`. Never throws.
   static std::optional<OrderedJson> Parse(std::string_view text, std::string& error);
   // Pretty-printed: members on their own lines, four blanks per level. Never throws.
@@ -121,6 +128,28 @@ class JsonHelper {
         error = "." + std::string(name) + error;
         ok = false;
       }
+    }
+  };
+
+  // Writes as Dump(pretty) would, for the types ToPrettyJson takes; false for others.
+  template <class T>
+  static bool Pretty(std::string& out, const T& value, int depth);
+  static void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 4, ' '); }
+
+  struct PrettyFieldWriter {
+    std::string& out;
+    int depth;
+    bool ok = true;
+    bool first = true;
+    template <class U>
+    void operator()(const char* name, const U& value) {
+      out.append(first ? "\n" : ",\n");
+      first = false;
+      Indent(out, depth + 1);
+      out.push_back('"');
+      out.append(name);
+      out.append("\": ");
+      ok = Pretty(out, value, depth + 1) && ok;
     }
   };
 
@@ -282,6 +311,58 @@ std::string JsonHelper::ToJson(const std::vector<T>& array, bool prettyPrint, bo
   OrderedJson document = OrderedJson::object();
   Write(document["name"], array);
   return Dump(document, prettyPrint, asciiOnly);
+}
+
+template <class T>
+bool JsonHelper::Pretty(std::string& out, const T& value, int depth) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out.append(value ? "true" : "false");
+    return true;
+  } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+    char digits[24];
+    const auto number = static_cast<std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                                       std::type_identity<T>>::type>(value);
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    return true;
+  } else if constexpr (json_detail::IsVector<T>::value) {
+    if (value.empty()) {
+      out.append("[]");
+      return true;
+    }
+    out.append("[\n");
+    bool ok = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i > 0) out.append(",\n");
+      Indent(out, depth + 1);
+      ok = Pretty(out, static_cast<const typename T::value_type&>(value[i]), depth + 1) && ok;
+    }
+    out.push_back('\n');
+    Indent(out, depth);
+    out.push_back(']');
+    return ok;
+  } else if constexpr (JsonRecord<T>) {
+    out.push_back('{');
+    PrettyFieldWriter writer{out, depth};
+    const_cast<T&>(value).Fields(writer);
+    if (writer.first) {
+      out.push_back('}');
+    } else {
+      out.push_back('\n');
+      Indent(out, depth);
+      out.push_back('}');
+    }
+    return writer.ok;
+  } else {
+    return false;
+  }
+}
+
+template <class T>
+bool JsonHelper::ToPrettyJson(std::string& out, const T& record) {
+  out.assign("{\n    \"name\": [\n        ");
+  const bool ok = Pretty(out, record, 2);
+  out.append("\n    ]\n}");
+  return ok;
 }
 
 }  // namespace Tandrel

@@ -3,7 +3,8 @@
 #include <ctime>
 #include <iomanip>
 #include <locale>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 
 #include "engine/diagnostics/trace.h"
 #include "engine/platform/log.h"
@@ -20,10 +21,24 @@ void TandrelNetworkConnection::GetConnection(const std::string& website, const s
   });
 }
 
+namespace {
+
+// Reads a text in place: parsing the probe's date copies nothing.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(const std::string& text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+}  // namespace
+
 std::optional<TandrelNetworkConnection::DateTime> TandrelNetworkConnection::ParseHttpDate(const std::string& text) {
   for (const char* format : {"%a, %d %b %Y %H:%M:%S", "%A, %d-%b-%y %H:%M:%S", "%a %b %d %H:%M:%S %Y"}) {
     std::tm tm{};
-    std::istringstream in(text);
+    TextBuffer buffer(text);
+    std::istream in(&buffer);
     in.imbue(std::locale::classic());
     in >> std::get_time(&tm, format);
     if (in.fail()) continue;
@@ -39,17 +54,22 @@ std::optional<TandrelNetworkConnection::DateTime> TandrelNetworkConnection::Pars
   return std::nullopt;
 }
 
-void TandrelNetworkConnection::CheckInternetConnection(std::function<void(bool)> callback) {
-  GetConnection(PROBE_URL, "date", [callback = std::move(callback)](bool reached, const std::string& header) {
-    HasInternet = reached;
-    if (reached) {
-      // A reply without a readable date still means online; the last known time stays.
-      if (auto when = ParseHttpDate(header)) Today = *when;
-      else engine::LogWarning("The connectivity probe's answer has no readable date header");
-    }
-    if (engine::Trace::Enabled()) engine::Trace::Emit("network", {{"online", HasInternet}});
-    if (callback) callback(HasInternet);
-  });
+bool TandrelNetworkConnection::TakeProbeAnswer(const services::HttpResponse& answer) {
+  HasInternet = answer.reached;
+  if (answer.reached) {
+    static const std::string kNone;
+    const std::string* date = &kNone;
+    for (const auto& [name, value] : answer.headers)
+      if (name == "date") {
+        date = &value;
+        break;
+      }
+    // A reply without a readable date still means online; the last known time stays.
+    if (auto when = ParseHttpDate(*date)) Today = *when;
+    else engine::LogWarning("The connectivity probe's answer has no readable date header");
+  }
+  if (engine::Trace::Enabled()) engine::Trace::Emit("network", {{"online", HasInternet}});
+  return HasInternet;
 }
 
 void TandrelNetworkConnection::GetInternetTime(std::function<void(bool, DateTime)> callback) {

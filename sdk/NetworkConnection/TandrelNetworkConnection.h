@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "services/http/http_client.h"
 
@@ -22,12 +23,28 @@ struct TandrelNetworkConnection {
 
   static void GetConnection(const std::string& website, const std::string& requestedHeader,
                             std::function<void(bool reached, const std::string& header)> callback);
-  static void CheckInternetConnection(std::function<void(bool online)> callback);
+  // The callback is kept by value until the answer: a small one (a weak reference and a number)
+  // takes no heap block, so the watch that probes every few seconds costs none.
+  template <class F>
+    requires std::is_invocable_v<F&, bool>
+  static void CheckInternetConnection(F callback) {
+    services::HttpClient::Current().Get(PROBE_URL, [callback = std::move(callback)](const services::HttpResponse& r) mutable {
+      const bool online = TakeProbeAnswer(r);
+      if constexpr (std::is_constructible_v<bool, F&>) {
+        if (!static_cast<bool>(callback)) return;
+      }
+      callback(online);
+    });
+  }
   static void GetInternetTime(std::function<void(bool online, DateTime time)> callback);
 
   // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", also the RFC 850 and asctime forms); none
   // when unreadable.
   static std::optional<DateTime> ParseHttpDate(const std::string& text);
+
+ private:
+  // Online or not, and the network time, from the probe's answer.
+  static bool TakeProbeAnswer(const services::HttpResponse& answer);
 };
 
 }  // namespace Tandrel

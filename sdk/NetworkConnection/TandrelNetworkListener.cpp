@@ -12,18 +12,18 @@ void TandrelNetworkListener::Awake() {
 }
 
 engine::Sequence TandrelNetworkListener::ListenNetworkStatusIE() {
-  // The answer belongs to this sequence: a stopped one's late answer reaches nobody.
-  struct Answer {
-    bool pending = true;
-    bool online = false;
-  };
-  auto answer = std::make_shared<Answer>();
-  TandrelNetworkConnection::CheckInternetConnection([answer](bool online) {
-    answer->online = online;
-    answer->pending = false;
-  });
-  while (answer->pending) co_await engine::NextFrame{};
-  hasInternetConnection = answer->online;
+  // The answer belongs to this probe: a stopped sequence's late answer reaches nobody.
+  const uint32_t probe = ++probe_;
+  probePending_ = true;
+  TandrelNetworkConnection::CheckInternetConnection(
+      [self = engine::Ref<TandrelNetworkListener>(this), probe](bool online) {
+        TandrelNetworkListener* listener = self.Get();
+        if (!listener || listener->probe_ != probe) return;
+        listener->probeOnline_ = online;
+        listener->probePending_ = false;
+      });
+  while (probePending_) co_await engine::NextFrame{};
+  hasInternetConnection = probeOnline_;
   if (hasInternetConnection) {
     co_await wait;
     networkListenerCoroutine = StartSequence(ListenNetworkStatusIE());

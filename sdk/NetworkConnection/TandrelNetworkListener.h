@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/time/sequence.h"
 
 namespace Tandrel {
@@ -20,6 +22,12 @@ class TandrelNetworkListener : public engine::Component {
   void OnApplicationFocus(bool hasFocus) override;
   void OnInternetConnectionSuccess();
   engine::Sequence ListenNetworkStatusIE();
+
+ private:
+  // The probe in flight (each new one counts up) and its answer.
+  uint32_t probe_ = 0;
+  bool probePending_ = false;
+  bool probeOnline_ = false;
 };
 
 }  // namespace Tandrel

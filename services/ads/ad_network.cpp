@@ -165,9 +165,11 @@ void AdNetwork::Load(AdFormat format, const std::string& unit) {
     if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoaded, unit, info);
     if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoaded, unit, info);
     if (format == AdFormat::Banner) {
+      // A banner on screen earns with every new ad it receives; one shown only now, from the
+      // loaded callback, earns once, with its show.
+      const bool wasShowing = bannerShowing_;
       Notify(listener_.bannerLoaded, unit, info);
-      // A banner on screen earns with every new ad it receives.
-      if (bannerShowing_) PayRevenue(unit, info);
+      if (wasShowing) PayRevenue(unit, info);
     }
   });
 }

@@ -14,14 +14,22 @@ namespace services {
 
 namespace {
 
+// Ended transfers kept for reuse, at most.
+constexpr size_t kSpareTransfers = 8;
+
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
+void AssignLower(std::string& out, std::string_view s) {
+  out.assign(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string Lower(std::string_view s) {
+  std::string out;
+  AssignLower(out, s);
   return out;
 }
 
@@ -52,10 +60,34 @@ struct HttpClient::Transfer {
   bool cancelled = false;
   bool overflow = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Headers of the current block; response.headers may hold more entries from an earlier use,
+  // overwritten in place and cut to this count when the transfer ends.
+  size_t headerCount = 0;
 
   ~Transfer() {
     if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl_easy_cleanup(easy);
   }
+
+  // Ready for the next request, its buffers and handle kept.
+  void Reset() {
+    if (headerList) curl_slist_free_all(headerList);
+    headerList = nullptr;
+    if (easy) curl_easy_reset(easy);
+    id = 0;
+    callback = nullptr;
+    response.reached = false;
+    response.status = 0;
+    response.body.clear();
+    response.error.clear();
+    headerCount = 0;
+    dueFrame = 0;
+    maxBody = 0;
+    done = cancelled = overflow = false;
+    errorBuffer[0] = 0;
+  }
+
+  void EndHeaders() { response.headers.resize(headerCount); }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
@@ -74,12 +106,16 @@ struct HttpClient::Transfer {
     std::string_view line(data, bytes);
     // A new status line (after a redirect or an interim reply) starts a fresh header block.
     if (line.starts_with("HTTP/")) {
-      t->response.headers.clear();
+      t->headerCount = 0;
       return bytes;
     }
     size_t colon = line.find(':');
-    if (colon != std::string_view::npos)
-      t->response.headers.emplace_back(Lower(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+    if (colon == std::string_view::npos) return bytes;
+    auto& headers = t->response.headers;
+    if (t->headerCount == headers.size()) headers.emplace_back();
+    auto& [name, value] = headers[t->headerCount++];
+    AssignLower(name, Trim(line.substr(0, colon)));
+    value.assign(Trim(line.substr(colon + 1)));
     return bytes;
   }
 };
@@ -132,11 +168,9 @@ bool HttpClient::StartEmbeddedBackend() {
 }
 
 HttpClient::~HttpClient() {
-  for (auto& t : transfers_) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
-    curl_easy_cleanup(t->easy);
-  }
+  for (auto& t : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
   transfers_.clear();
+  spare_.clear();
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
@@ -156,6 +190,12 @@ void HttpClient::AddRoute(std::string fromOrigin, std::string toOrigin) {
 }
 
 std::string HttpClient::Route(std::string_view url) {
+  std::string out;
+  RouteInto(url, out);
+  return out;
+}
+
+void HttpClient::RouteInto(std::string_view url, std::string& out) {
   if (backendMode_ == BackendMode::Embedded && !embedded_ && !embeddedFailed_ &&
       (url.starts_with(MAKER_ORIGIN) || url.starts_with(PROBE_URL)))
     StartEmbeddedBackend();
@@ -164,30 +204,40 @@ std::string HttpClient::Route(std::string_view url) {
     std::string_view rest = url.substr(from.size());
     // Only a whole origin matches: "https://a.b" must not catch "https://a.bc".
     if (!rest.empty() && rest.front() != '/' && rest.front() != '?') continue;
-    return to + std::string(rest);
+    out.assign(to).append(rest);
+    return;
   }
-  return std::string(url);
+  out.assign(url);
 }
 
-HttpRequestId HttpClient::Get(std::string url, HttpCallback callback) {
-  HttpRequest request;
-  request.url = std::move(url);
-  return Get(std::move(request), std::move(callback));
+HttpRequestId HttpClient::Get(std::string_view url, HttpCallback callback) {
+  return Start(url, nullptr, std::move(callback));
 }
 
-HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback callback) {
-  auto t = std::make_unique<Transfer>();
+HttpRequestId HttpClient::Get(const HttpRequest& request, HttpCallback callback) {
+  return Start(request.url, &request, std::move(callback));
+}
+
+HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* request, HttpCallback callback) {
+  std::unique_ptr<Transfer> t;
+  if (!spare_.empty()) {
+    t = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    t = std::make_unique<Transfer>();
+  }
   t->id = nextId_++;
   t->callback = std::move(callback);
   t->maxBody = maxBodyBytes_;
   const bool hasWorld = engine::World::HasCurrent();
   t->dueFrame = (hasWorld ? engine::World::Current().time().frameCount : 0) + replyFrames_;
 
-  std::string url = Route(request.url);
-  float timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : timeoutSeconds_;
-  CURL* easy = curl_easy_init();
-  t->easy = easy;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  RouteInto(requestUrl, routed_);
+  const float requested = request ? request->timeoutSeconds : 0;
+  float timeout = requested > 0 ? requested : timeoutSeconds_;
+  if (!t->easy) t->easy = curl_easy_init();
+  CURL* easy = t->easy;
+  curl_easy_setopt(easy, CURLOPT_URL, routed_.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -202,8 +252,9 @@ HttpRequestId HttpClient::Get(HttpRequest request, HttpCallback callback) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-  for (const auto& [name, value] : request.headers)
-    t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+  if (request)
+    for (const auto& [name, value] : request->headers)
+      t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
   if (t->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
 
   HttpRequestId id = t->id;
@@ -270,8 +321,7 @@ void HttpClient::DeliverDue(bool manualClock, int64_t frame) {
     std::unique_ptr<Transfer> owned = std::move(transfers_[i]);
     transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
     if (!owned->done) curl_multi_remove_handle(static_cast<CURLM*>(multi_), owned->easy);
-    curl_easy_cleanup(owned->easy);
-    owned->easy = nullptr;
+    owned->EndHeaders();
     if (!owned->cancelled && owned->callback) {
       try {
         owned->callback(owned->response);
@@ -279,6 +329,8 @@ void HttpClient::DeliverDue(bool manualClock, int64_t frame) {
         engine::LogError(std::string("An HTTP completion failed: ") + e.what());
       }
     }
+    owned->Reset();
+    if (spare_.size() < kSpareTransfers) spare_.push_back(std::move(owned));
   }
 }
 

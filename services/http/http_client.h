@@ -60,8 +60,8 @@ class HttpClient : public engine::System {
   static HttpClient& Of(engine::World& world);
   static HttpClient& Current();
 
-  HttpRequestId Get(HttpRequest request, HttpCallback callback);
-  HttpRequestId Get(std::string url, HttpCallback callback);
+  HttpRequestId Get(const HttpRequest& request, HttpCallback callback);
+  HttpRequestId Get(std::string_view url, HttpCallback callback);
   // The callback never runs; a no-op for a finished or unknown request.
   void Cancel(HttpRequestId id);
 
@@ -77,6 +77,8 @@ class HttpClient : public engine::System {
   void AddRoute(std::string fromOrigin, std::string toOrigin);
   void ClearRoutes() { routes_.clear(); }
   std::string Route(std::string_view url);
+  // Route into `out`, which keeps its room.
+  void RouteInto(std::string_view url, std::string& out);
 
   // The publisher's production addresses: the maker's web server (remote configuration document,
   // cross-promotion document and videos) and the connectivity probe's page.
@@ -103,6 +105,7 @@ class HttpClient : public engine::System {
  private:
   struct Transfer;
 
+  HttpRequestId Start(std::string_view url, const HttpRequest* request, HttpCallback callback);
   void Poll(int waitMs);
   void DeliverDue(bool manualClock, int64_t frame);
   void Finish(Transfer& t, int result);
@@ -120,6 +123,10 @@ class HttpClient : public engine::System {
   size_t maxBodyBytes_ = 64u << 20;
   HttpRequestId nextId_ = 1;
   std::vector<std::unique_ptr<Transfer>> transfers_;  // request order
+  // Ended transfers kept with their buffers and handles, so that a request made again and again
+  // (the connectivity probe) takes no heap block.
+  std::vector<std::unique_ptr<Transfer>> spare_;
+  std::string routed_;
   std::vector<std::pair<std::string, std::string>> routes_;
 };
 

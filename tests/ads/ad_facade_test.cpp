@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ads_fixture.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/mixer.h"
 #include "framework/Scripts/PrefManager.h"
 
 using Tandrel::ActionManager;
@@ -169,6 +175,60 @@ TEST(AdFacadeTest, ASecondFullScreenRequestWhileOneIsUpLosesNoPauseAndNoReward) 
   ads.mediation()->OnRewardedAdResultCallback(RewardedAdResult::Succeeded);
   EXPECT_EQ(rewarded.results.size(), 1u);
   EXPECT_EQ(ads.timeScale(), 1);
+}
+
+TEST(AdFacadeTest, TheGameIsSilentWhileAFullScreenAdIsUpAndHeardAgainAfter) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+    bool failsToDisplay;
+    float adSeconds;
+  } cases[] = {{"an interstitial", false, false, 5},
+               {"a rewarded ad", true, false, 10},
+               {"a rewarded ad that cannot be displayed", true, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    adstest::AdsWorld ads;
+    engine::AudioSystem& audio = *engine::AudioSystem::Of(*ads.world);
+    engine::Mixer& speaker = audio.ListenWithoutDevice(16000);
+    std::vector<float> buffer;
+    // The loudest sample of the next tenth of a second.
+    auto listen = [&] {
+      buffer.assign(1600 * 2, 0);
+      speaker.Mix(buffer.data(), 1600);
+      float peak = 0;
+      for (float v : buffer) peak = std::max(peak, std::abs(v));
+      return peak;
+    };
+    ads.StartAndLoad();
+    // The music: one long note that loops.
+    engine::AudioClip::Tune tune;
+    tune.tracks = {{engine::AudioClip::Blip::Wave::Sine, 0.3f, "A4:8", 1}};
+    tune.loop = true;
+    auto& music = ads.world->CreateGameObject("Music").AddComponent<engine::AudioSource>();
+    music.playOnAwake = false;
+    music.loop = true;
+    music.clip = engine::AudioClip::SynthesizeTune("music", tune);
+    music.Play();
+    ads.world->StepFrames(1);
+    EXPECT_GT(listen(), 0.05f) << "the music before the ad";
+
+    if (c.failsToDisplay) ads.network().FailNextShows(1);
+    if (c.rewarded) ActionManager::ShowRewardedAd({}, {}, false);
+    else ActionManager::ShowInterstitialAd({}, {});
+    ads.world->StepFrames(1);
+    if (!c.failsToDisplay) {
+      EXPECT_EQ(listen(), 0) << "silent as the ad comes up";
+      ads.Seconds(c.adSeconds / 2);
+      ASSERT_NE(ads.network().shown(), nullptr);
+      EXPECT_EQ(listen(), 0) << "silent while it plays";
+    }
+    ads.Seconds(c.adSeconds / 2 + 0.5f);
+    EXPECT_EQ(ads.network().shown(), nullptr);
+    EXPECT_GT(listen(), 0.05f) << "the music again once the ad has gone";
+    EXPECT_EQ(audio.masterVolume, 1);
+    EXPECT_TRUE(music.isPlaying());
+  }
 }
 
 TEST(AdFacadeTest, BannerBandHeightsFollowTheScreen) {

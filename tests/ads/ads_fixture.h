@@ -15,6 +15,7 @@
 #include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/GameAssets.h"
 #include "game/Scripts/Speed/TimeScaleController.h"
+#include "sdk/RemoteConfig/QuarnRemoteConfig.h"
 #include "services/ads/ad_network.h"
 
 namespace adstest {
@@ -30,6 +31,19 @@ inline services::AdNetworkSettings ExactNetwork() {
   s.rewardedWatchTime = 8;
   return s;
 }
+
+// Remote values as a fetch would have left them, for the worlds made while this lives.
+class FetchedValues {
+ public:
+  explicit FetchedValues(std::vector<Tandrel::RemoteKey> values) {
+    Tandrel::RemoteParameters fetched;
+    fetched.remoteParams = std::move(values);
+    Tandrel::QuarnRemoteConfig::Instance().Initialize(fetched);
+  }
+  ~FetchedValues() { Tandrel::QuarnRemoteConfig::Instance().Initialize(Tandrel::RemoteParameters{}); }
+  FetchedValues(const FetchedValues&) = delete;
+  FetchedValues& operator=(const FetchedValues&) = delete;
+};
 
 // A world with the game's resources and the ad survivors of the game scene: the time-scale
 // controller, the banner canvas, the mediation adapter and the facade. The hub is emptied around it.

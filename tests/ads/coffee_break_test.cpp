@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "framework/Scripts/PrefManager.h"
+#include "sdk/Analytics/AnalyticsInit.h"
+#include "services/analytics/analytics_services.h"
 
 using Tandrel::ActionManager;
 using Tandrel::CoffeeBreakPanelTutorial;
@@ -24,9 +27,8 @@ namespace {
 
 // The coffee-break panel with the pieces the component drives, on a canvas of its own, beside the
 // ad survivors; the requests come from the test, as the interstitial clock would raise them.
-class CoffeeBreakTest : public ::testing::Test {
- protected:
-  CoffeeBreakTest() {
+struct CoffeeBreakScene {
+  CoffeeBreakScene() {
     ads.StartAndLoad();
     engine::World& w = *ads.world;
     w.SuspendAwake();
@@ -73,6 +75,12 @@ class CoffeeBreakTest : public ::testing::Test {
   }
   bool Showing(engine::GameObject* o) const { return o->activeSelf(); }
   bool ContentShown() const { return coffee->coffeeBreakIconGO->gameObject().activeSelf(); }
+  // Times the adapter asked the network for an ad of that format ("interstitial", "rewarded").
+  int Shows(const std::string& format) {
+    int n = 0;
+    for (const std::string& call : ads.network().calls()) n += call.rfind("show " + format + " ", 0) == 0;
+    return n;
+  }
 
   adstest::AdsWorld ads;
   InterstitialCoffeeBreak* coffee = nullptr;
@@ -86,9 +94,14 @@ class CoffeeBreakTest : public ::testing::Test {
   int completed = 0;
 };
 
+class CoffeeBreakTest : public ::testing::Test, public CoffeeBreakScene {};
+
 TEST_F(CoffeeBreakTest, WithTheDefaultSwitchesTheBarFillsTheInterstitialPlaysAndTheGiftIsPaid) {
   const int money = PrefManager::GetMoney();
+  // Something that moved itself to the top of the canvas, as the tutorial's hand does.
+  engine::RectTransform& hand = engine::CreateUiObject("Hand", coffee->transform().parent());
   Request();
+  EXPECT_GT(coffee->transform().GetSiblingIndex(), hand.transform().GetSiblingIndex()) << "the break covers it";
   EXPECT_TRUE(ready.empty()) << "a loaded interstitial: the answer waits for the claim";
   EXPECT_TRUE(ContentShown() && Showing(coffeeIcon) && Showing(dim) && !Showing(moneyIcon));
   EXPECT_EQ(giftText->text(), "+100 Coin!");
@@ -142,6 +155,157 @@ TEST_F(CoffeeBreakTest, AnInterstitialGoneByTheClaimStillEndsTheBreakAndFreesThe
   EXPECT_FALSE(coffee->IsBreakRunning());
   EXPECT_EQ(PrefManager::GetMoney(), money + 100) << "the gift was promised on screen";
   EXPECT_EQ(ads.timeScale(), 1);
+}
+
+// What the player does during the break.
+enum class Player {
+  WaitsOut,           // lets the bar fill and the interstitial play
+  WalkThroughDoubles,  // answers the walk-through with its rewarded option
+  WalkThroughGoesOn,   // answers it with continue
+  WatchesOffer,       // takes the panel's rewarded ad to its reward
+  SkipsOffer,         // takes it and closes it early
+  OfferNotReady,      // taps the offer while no rewarded ad is loaded
+};
+
+struct SwitchCase {
+  const char* name;
+  std::vector<Tandrel::RemoteKey> remote;
+  bool walkThroughPlayed;
+  Player player;
+  // what the panel shows
+  bool panel;
+  const char* announcement;
+  bool offer;
+  const char* offerText;
+  bool walkThrough;
+  // what the break did
+  int interstitials, rewardeds, paid;
+  bool rewardedEvent;
+  const char* toast;
+};
+
+// The panel seconds after the request, then the rest of the break as the player plays it.
+void PlayBreak(CoffeeBreakScene& s, Player player, double& barAtTwoSeconds) {
+  s.ads.Seconds(2);
+  barAtTwoSeconds = s.bar->value();
+  switch (player) {
+    case Player::WaitsOut:
+      s.ads.Seconds(1.6f + 5.2f);
+      break;
+    case Player::WalkThroughDoubles:
+    case Player::WalkThroughGoesOn:
+      s.tutorial->OnFirstPanelClicked();
+      if (player == Player::WalkThroughDoubles) s.tutorial->PanelRWButtonClicked();
+      else s.tutorial->OnSecondPanelContinueButtonClicked();
+      s.ads.Seconds(5.2f);
+      break;
+    case Player::WatchesOffer:
+      s.rwButton->onClick().Invoke();
+      s.ads.Seconds(10.2f);
+      break;
+    case Player::SkipsOffer:
+      s.rwButton->onClick().Invoke();
+      s.ads.Seconds(2);
+      EXPECT_NEAR(s.bar->value(), barAtTwoSeconds, 1e-4) << "the bar waits while the offer's ad is up";
+      s.ads.network().Close();
+      s.ads.Seconds(1.6f + 5.2f);
+      break;
+    case Player::OfferNotReady:
+      s.rwButton->onClick().Invoke();
+      s.ads.Seconds(1.6f + 5.2f);
+      break;
+  }
+}
+
+int Sent(engine::World& world, const std::string& name) {
+  std::ifstream in(world.dataFolder().Root() / "analytics" / "level.jsonl");
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find("\"name\":\"" + name + "\"") != std::string::npos;
+  return n;
+}
+
+TEST(CoffeeBreakSwitchTest, EachSwitchAndEachAnswerOfThePlayerEndsTheBreakAsSet) {
+  const auto off = [](const char* key) { return Tandrel::RemoteKey{key, "false"}; };
+  const auto on = [](const char* key) { return Tandrel::RemoteKey{key, "true"}; };
+  const char* kPanel = "coffee_break_panel_status";
+  const char* kGift = "coffee_break_gift_status";
+  const char* kOffer = "coffee_break_rw_button_status";
+  const char* kBar = "coffee_break_loading_bar_status";
+  const SwitchCase cases[] = {
+      {"panel off: the interstitial at once, no gift", {off(kPanel)}, false, Player::WaitsOut,
+       false, "", false, "", false, 1, 0, 0, false, ""},
+      {"gift off: no announcement, nothing paid", {off(kGift)}, false, Player::WaitsOut,
+       true, "", false, "", false, 1, 0, 0, false, ""},
+      {"gift rounded to its step", {{"coffee_break_gift_amount", "103"}}, false, Player::WaitsOut,
+       true, "+105 Coin!", false, "", false, 1, 0, 105, false, ""},
+      {"first break with the offer: the walk-through, doubled", {on(kOffer)}, false, Player::WalkThroughDoubles,
+       true, "+100 Coin!", true, "Watch & get 200", true, 1, 0, 200, false, ""},
+      {"first break with the offer: the walk-through, continued", {on(kOffer)}, false, Player::WalkThroughGoesOn,
+       true, "+100 Coin!", true, "Watch & get 200", true, 1, 0, 100, false, ""},
+      {"the loading bar on: no walk-through; the offer watched, tripled",
+       {on(kOffer), on(kBar), {"coffee_break_rw_button_multiplier", "3"}}, false, Player::WatchesOffer,
+       true, "+100 Coin!", true, "Watch & get 300", false, 0, 1, 300, true, ""},
+      {"a later break: the offer skipped, the plain gift after the interstitial", {on(kOffer)}, true,
+       Player::SkipsOffer, true, "+100 Coin!", true, "Watch & get 200", false, 1, 1, 100, false, ""},
+      {"the offer not ready: a notice, the break goes on", {on(kOffer)}, true, Player::OfferNotReady,
+       true, "+100 Coin!", true, "Watch & get 200", false, 1, 0, 100, false, "Ad is not ready!"},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    adstest::FetchedValues values(c.remote);
+    CoffeeBreakScene s;
+    Tandrel::AnalyticsInit::Instance().Initialize();
+    while (!services::AnalyticsServices::Of(*s.ads.world).level.IsInitialized()) s.ads.world->Step();
+    if (c.walkThroughPlayed) PrefManager::SetCoffeeBreakPanelTutoPlayed(true);
+    std::string toast;
+    ActionManager::ShowToastMessage.Add([&toast](const std::string& m) { toast = m; });
+    if (c.player == Player::OfferNotReady) {
+      // An earlier rewarded ad used the loaded one and its reloads fail.
+      s.ads.network().FailNextLoads(services::AdFormat::Rewarded, 10);
+      ActionManager::ShowRewardedAd({}, {}, false);
+      s.ads.Seconds(0.1f);
+      s.ads.network().Close();
+      s.ads.Seconds(0.1f);
+    }
+    const int money = PrefManager::GetMoney();
+
+    s.Request();
+    EXPECT_EQ(s.ContentShown(), c.panel);
+    if (c.panel) {
+      EXPECT_EQ(s.giftText->text(), c.announcement);
+      EXPECT_EQ(s.offer->gameObject().activeSelf(), c.offer);
+      if (c.offer) {
+        EXPECT_EQ(s.offer->infoText->text(), c.offerText);
+      }
+      EXPECT_EQ(s.tutorial->ShownPanel() == 0, c.walkThrough);
+    }
+    double bar = 0;
+    PlayBreak(s, c.player, bar);
+    if (c.panel) {
+      EXPECT_NEAR(bar, c.walkThrough ? 0.2 : 1.6 / 3, 0.02) << "the walk-through stops the bar at a fifth";
+    }
+
+    if (c.panel && *c.announcement) {
+      EXPECT_EQ(s.giftText->text(), "+" + std::to_string(c.paid) + " Coin!") << "the gift announced as paid";
+    }
+    EXPECT_EQ(s.Shows("interstitial"), c.interstitials);
+    EXPECT_EQ(s.Shows("rewarded"), c.rewardeds + (c.player == Player::OfferNotReady));
+    EXPECT_EQ(PrefManager::GetMoney(), money + c.paid);
+    EXPECT_EQ(s.completed, 1) << "the clock is told once";
+    EXPECT_EQ(Sent(*s.ads.world, "inter_callback"), 1);
+    EXPECT_EQ(Sent(*s.ads.world, "coffee_break_rw_process_completed"), c.rewardedEvent ? 1 : 0);
+    EXPECT_EQ(toast, c.toast);
+    EXPECT_FALSE(s.coffee->IsBreakRunning());
+    EXPECT_FALSE(s.ContentShown());
+    EXPECT_EQ(s.status, (std::vector<bool>{true, false}));
+    EXPECT_EQ(s.ads.timeScale(), 1) << "every pause is released";
+
+    if (c.panel) {
+      s.Request();
+      EXPECT_EQ(s.tutorial->ShownPanel(), -1) << "the walk-through is played once";
+      EXPECT_TRUE(s.ContentShown());
+    }
+  }
 }
 
 TEST(CoffeeBreakGiftTest, GiftsRoundToTheNearestStepTiesToTheEvenQuotient) {

@@ -16,9 +16,8 @@ namespace {
 
 // The clock alone in a scene "Main" that can be reloaded; the coffee break is played by the test,
 // which records when each request came (real seconds) and answers it as told.
-class ClockTest : public ::testing::Test {
- protected:
-  ClockTest() {
+struct ClockScene {
+  ClockScene() {
     ads.world->scenes().Register("Main", 1, [](engine::World& w) {
       w.CreateGameObject("InterstitialListener").AddComponent<InterstitialListener>();
     });
@@ -65,6 +64,8 @@ class ClockTest : public ::testing::Test {
   bool answerReady = true;
   std::function<void()> pendingDone;
 };
+
+class ClockTest : public ::testing::Test, public ClockScene {};
 
 TEST_F(ClockTest, TheFirstBreakComesAPeriodAfterThePlayAndTheNextAPeriodAfterItsEnd) {
   ads.Seconds(3);  // nothing counts before the first play
@@ -140,6 +141,36 @@ TEST_F(ClockTest, ThePeriodRunsOnAcrossALevelChange) {
   Play();
   ads.Seconds(80);
   EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST(ClockSwitchTest, AZeroPeriodAsksAtOnceAndTheSwitchTurnsTheClockOff) {
+  struct Case {
+    const char* name;
+    std::vector<Tandrel::RemoteKey> remote;
+    bool answerReady;
+    // requests within the first second after the play, and when the first came
+    size_t requestsInASecond;
+    double first;
+  } cases[] = {
+      {"a zero period: the request at the play", {{"interstitial_time", "0"}}, true, 1, 0},
+      // A refused request costs a whole new period, here none: once a frame, never in a loop.
+      {"a zero period refused: once a frame", {{"interstitial_time", "0"}}, false, 61, 0},
+      {"a period below zero counts as zero", {{"interstitial_time", "-5"}}, true, 1, 0},
+      {"interstitials switched off", {{"interstitial_active", "false"}, {"interstitial_time", "0"}}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    adstest::FetchedValues values(c.remote);
+    ClockScene s;
+    s.answerReady = c.answerReady;
+    const double play = s.Now();
+    s.Play();
+    s.ads.Seconds(1);
+    EXPECT_EQ(s.requests.size(), c.requestsInASecond);
+    if (!s.requests.empty()) {
+      EXPECT_NEAR(s.requests[0] - play, c.first, 1e-6);
+    }
+  }
 }
 
 }  // namespace

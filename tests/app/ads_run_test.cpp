@@ -60,11 +60,21 @@ TEST_F(AdsRunTest, FourLevelsOfPlayHaveCoffeeBreaksPacedByTheClockAndOneReviewRe
   // Each break: started, its interstitial shown and closed, the gift paid, ended; in that order.
   std::vector<double> breakStarts;
   std::string phase = "idle";
-  int paid = 0, reviews = 0;
+  int paid = 0, reviews = 0, credited = 0;
+  int balance = 0, gift = 0;
   bool interstitialShown = false, interstitialClosed = false;
   for (const auto& e : events) {
     const std::string name = e.value("event", "");
     if (name == "rate_us") ++reviews;
+    if (name == "money_changed") {
+      // The first coin of the gift's flight credits it all; nothing else earns while the game stands.
+      if (phase == "paid" && gift > 0) {
+        EXPECT_EQ(e.value("balance", 0) - balance, gift) << "the gift reaches the money";
+        ++credited;
+        gift = 0;
+      }
+      balance = e.value("balance", 0);
+    }
     if (name == "ad" && e.value("format", "") == "interstitial") {
       if (e.value("phase", "") == "shown") {
         EXPECT_EQ(phase, "interstitial") << "interstitials reach the player only in a coffee break";
@@ -81,6 +91,7 @@ TEST_F(AdsRunTest, FourLevelsOfPlayHaveCoffeeBreaksPacedByTheClockAndOneReviewRe
     } else if (p == "paid") {
       EXPECT_TRUE(interstitialShown && interstitialClosed) << "the gift follows the closed interstitial";
       EXPECT_EQ(e.value("amount", 0), 100);
+      gift = e.value("amount", 0);
       ++paid;
     } else if (p == "ended") {
       EXPECT_EQ(phase, "paid");
@@ -89,6 +100,16 @@ TEST_F(AdsRunTest, FourLevelsOfPlayHaveCoffeeBreaksPacedByTheClockAndOneReviewRe
   }
   ASSERT_GE(breakStarts.size(), 2u) << Read(dir / "run.out");
   EXPECT_EQ(paid, static_cast<int>(breakStarts.size()));
+  EXPECT_EQ(credited, paid);
+  // Each break's analytics: its callback event and the revenue of its interstitial.
+  auto lines = [](const fs::path& file, const std::string& part) {
+    int n = 0;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(lines(data / "analytics/event.jsonl", "\"inter_callback\""), paid);
+  EXPECT_EQ(lines(data / "analytics/attribution.jsonl", "[\"ad_format\",\"Interstitial\"]"), paid);
   EXPECT_EQ(phase, "idle") << "no break is left open";
   // Real seconds from the first play: the first break a period after it, the next ones at least a
   // period plus the break apart.

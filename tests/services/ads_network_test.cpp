@@ -119,6 +119,33 @@ TEST_F(AdNetworkTest, LoadsAnswerAfterTheirLatencyFilledOrNot) {
   }
 }
 
+TEST_F(AdNetworkTest, EveryBannerImpressionPaysOnce) {
+  network().Configure(Fixed());
+  Init();
+  auto paid = [this] {
+    int n = 0;
+    for (const auto& line : log) n += line.find("revenue banner") != std::string::npos;
+    return n;
+  };
+  // Shown from its loaded callback, as the ad facade does.
+  services::AdNetworkListener l;
+  l.bannerLoaded = [this](const std::string& u, const AdInfo&) {
+    log.push_back("b-loaded " + u);
+    network().ShowBanner(u);
+  };
+  l.revenuePaid = [this](const std::string& u, const AdInfo&) { log.push_back("revenue " + u); };
+  network().SetListener(std::move(l));
+  network().CreateBanner("banner", "bottom-center");
+  world.StepSeconds(1.2f);
+  EXPECT_EQ(paid(), 1) << "the first ad, shown at its load";
+  network().LoadBanner("banner");
+  world.StepSeconds(1.2f);
+  EXPECT_EQ(paid(), 2) << "a refreshed ad in the banner on screen";
+  network().ShowBanner("banner");
+  world.StepSeconds(0.1f);
+  EXPECT_EQ(paid(), 2) << "showing the banner again is no new impression";
+}
+
 TEST_F(AdNetworkTest, AnInterstitialPaysAtDisplayAndClosesAfterItsLength) {
   network().Configure(Fixed());
   Init();

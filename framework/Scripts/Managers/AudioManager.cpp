@@ -169,12 +169,18 @@ void AudioManager::ScheduleReturn(const AudioPool& item) {
   engine::AudioSource* source = item.sound.Get();
   auto* poolable = source->GetComponent<PoolableSound>();
   const float length = source->clip ? source->clip->length() : 0;
-  engine::DelayHandle handle = engine::DelayedCall(length + kReturnSlack, [this, item] { ReturnToPool(item); }, source);
-  if (poolable) {
-    // A return still pending from an earlier use must not cut this one short.
-    poolable->pendingReturn.Abort();
-    poolable->pendingReturn = handle;
+  if (!poolable) {
+    engine::DelayedCall(length + kReturnSlack, [this, item] { ReturnToPool(item); }, source);
+    return;
   }
+  // Two pointers fit inside the callback itself, so a sound played takes no heap block; the source's
+  // object owns the delay, and the sound component lives as long as it.
+  engine::DelayHandle handle = engine::DelayedCall(
+      length + kReturnSlack,
+      [this, poolable] { ReturnToPool({poolable->source, poolable->currentSoundContainer.type}); }, source);
+  // A return still pending from an earlier use must not cut this one short.
+  poolable->pendingReturn.Abort();
+  poolable->pendingReturn = handle;
 }
 
 }  // namespace Tandrel

@@ -215,8 +215,12 @@ std::string DataManager::FileNameOf(std::string_view fileName, std::string_view 
 }
 
 void DataManager::SetDataPath(const std::string& fileName) {
+  const std::string& root = Folder().Root().native();
+  if (!dataPath.empty() && fileName == dataPathName_ && root == dataPathRoot_) return;
   std::optional<std::filesystem::path> path = Folder().PathOf(fileName);
   dataPath = path ? path->string() : std::string();
+  dataPathName_ = fileName;
+  dataPathRoot_ = root;
 }
 
 bool DataManager::Exists(const std::string& fileName) const { return Folder().Exists(fileName); }
@@ -298,6 +302,11 @@ bool DataManager::BeginWrite(const std::string& fileName, bool writeToResources)
 bool DataManager::WriteText(const std::string& fileName, std::string text, bool encrypt) {
   if (encrypt) text = Encrypt(text);
   return Folder().WriteFileAtomic(fileName, text);
+}
+
+bool DataManager::WriteBuffer(const std::string& fileName) {
+  SetDataPath(fileName);
+  return Folder().WriteFileAtomic(fileName, writeBuffer_);
 }
 
 void DataManager::ReportKeptOld(const std::string& fileName) {

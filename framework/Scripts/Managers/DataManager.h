@@ -106,7 +106,14 @@ class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
   bool BeginWrite(const std::string& fileName, bool writeToResources);
   bool Exists(const std::string& fileName) const;
   bool WriteText(const std::string& fileName, std::string text, bool encrypt);
+  // Replaces the file with writeBuffer_.
+  bool WriteBuffer(const std::string& fileName);
   static void ReportKeptOld(const std::string& fileName);
+
+  // The file name and data folder that dataPath was made for, so that it is made once per file.
+  std::string dataPathName_;
+  std::string dataPathRoot_;
+  std::string writeBuffer_;
 };
 
 // ---- implementation ----
@@ -175,6 +182,11 @@ bool DataManager::WriteJson(const std::vector<T>& newData, bool append, bool wri
 template <class T>
 bool DataManager::WriteJson(const T& newData, bool append, bool writeToResources, bool encrypt,
                             std::string_view fileName) {
+  if (!append && !writeToResources && !encrypt && fileName.empty()) {
+    // A record saved after every change (the trap layout): its text and names keep their room.
+    static const std::string name = FileNameOf({}, RecordTypeName<T>());
+    if (JsonHelper::ToPrettyJson(writeBuffer_, newData)) return WriteBuffer(name);
+  }
   return WriteJson(std::vector<T>{newData}, append, writeToResources, encrypt, fileName);
 }
 

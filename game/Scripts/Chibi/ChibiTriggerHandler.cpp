@@ -6,7 +6,11 @@
 
 ChibiTriggerHandler::ChibiTriggerHandler() { OnFloorInteracted.Add([](engine::Vec3, bool) {}); }
 
-void ChibiTriggerHandler::Awake() { health_ = GetComponent<::Health>(); }
+void ChibiTriggerHandler::Awake() {
+  health_ = GetComponent<::Health>();
+  // Every fall listens to its landing.
+  OnFloorInteracted.Reserve(4);
+}
 
 void ChibiTriggerHandler::Start() { health_ = GetComponent<::Health>(); }
 

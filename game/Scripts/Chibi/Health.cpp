@@ -24,7 +24,12 @@ std::string Health::DamageText(float damage) {
   return "-" + std::string(buffer, written.ptr);
 }
 
-void Health::Awake() { ActionManager::OnChibiHealthChanged.Add(this, &Health::UpdateMaxHealth); }
+void Health::Awake() {
+  ActionManager::OnChibiHealthChanged.Add(this, &Health::UpdateMaxHealth);
+  // Every fall adds its handlers and removes them at the landing.
+  OnChibiDamaged.Reserve(4);
+  OnBallInteracted.Reserve(4);
+}
 
 void Health::OnEnable() {
   maxHealth = ActionManager::ChibiHealth();

@@ -85,7 +85,11 @@ void GameDataController::ReadData() {
 void GameDataController::WriteData() { WriteLayout(); }
 
 bool GameDataController::WriteLayout() {
-  return dataManager && !keepUnreadableSave_ && dataManager->WriteJson(gameData);
+  if (!dataManager || keepUnreadableSave_) return false;
+  if (writtenKnown_ && gameData == written_) return true;
+  writtenKnown_ = dataManager->WriteJson(gameData);
+  if (writtenKnown_) written_ = gameData;
+  return writtenKnown_;
 }
 
 void GameDataController::OnObstacleAdded(const ObstacleData& newObstacle) {

@@ -49,4 +49,8 @@ class GameDataController : public Tandrel::Singleton<GameDataController> {
   bool layoutClearPending_ = false;
   // An unreadable save that could not be copied: never written over.
   bool keepUnreadableSave_ = false;
+  // What the file holds since the last write that succeeded: a change raised several times (a turn
+  // is a removal, an addition and an update) reaches the disk once per new content.
+  GameData written_;
+  bool writtenKnown_ = false;
 };

@@ -101,6 +101,19 @@ TEST_F(DataFolderTest, WritesReadsCopiesAndDeletesWholeFiles) {
     EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"analytics", "backup", "empty.json"}));
 }
 
+// The same file saved again skips checking its name and making its folder: a folder removed
+// meanwhile is made again, and a save to another name in between changes nothing.
+TEST_F(DataFolderTest, SavingTheSameFileAgainSurvivesItsFolderGoing) {
+    ASSERT_TRUE(folder.WriteFileAtomic("saves/GameData.json", "one"));
+    std::filesystem::remove_all(dir / "saves");
+    ASSERT_TRUE(folder.WriteFileAtomic("saves/GameData.json", "two"));
+    EXPECT_EQ(ReadBytes(dir / "saves" / "GameData.json"), "two");
+    ASSERT_TRUE(folder.WriteFileAtomic("other.json", "x"));
+    ASSERT_TRUE(folder.WriteFileAtomic("saves/GameData.json", "three"));
+    EXPECT_EQ(ReadBytes(dir / "saves" / "GameData.json"), "three");
+    EXPECT_EQ(Listing(dir / "saves"), std::vector<std::string>{"GameData.json"});
+}
+
 TEST_F(DataFolderTest, NamesThatLeaveTheFolderAreRefused) {
     WriteBytes(dir / "inside.json", "kept");
     for (const char* name : {"", "/etc/passwd", "../escape.json", "a/../../escape.json", "sub/..", ".", "sub/"}) {

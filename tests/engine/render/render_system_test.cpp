@@ -13,10 +13,11 @@
 using namespace engine;
 
 TEST(Primitives, EveryShapeIsWoundOutwardsWithUnitNormals) {
-  for (int i = 0; i < kPrimitiveCount; ++i) {
-    const auto type = static_cast<PrimitiveType>(i);
-    const Mesh& mesh = PrimitiveMesh(type);
-    SCOPED_TRACE(std::string(PrimitiveName(type)));
+  for (int i = 0; i < kPrimitiveCount * kDetailLevels; ++i) {
+    const auto type = static_cast<PrimitiveType>(i / kDetailLevels);
+    const int detail = i % kDetailLevels;
+    const Mesh& mesh = PrimitiveMesh(type, detail);
+    SCOPED_TRACE(std::string(PrimitiveName(type)) + " detail " + std::to_string(detail));
     ASSERT_FALSE(mesh.indices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     for (const MeshVertex& v : mesh.vertices) ASSERT_NEAR(v.normal.Length(), 1.0f, 1e-4f);
@@ -41,16 +42,34 @@ TEST(Primitives, UnitSizes) {
       {PrimitiveType::Plane, {5.0f, 0.0f, 5.0f}},   {PrimitiveType::Quad, {0.5f, 0.5f, 0.0f}},
       {PrimitiveType::Cone, {0.5f, 1.0f, 0.5f}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(PrimitiveName(c.type)));
-    Vec3 hi{-1e9f, -1e9f, -1e9f};
-    for (const MeshVertex& v : PrimitiveMesh(c.type).vertices)
-      hi = {std::max(hi.x, std::fabs(v.position.x)), std::max(hi.y, std::fabs(v.position.y)),
-            std::max(hi.z, std::fabs(v.position.z))};
-    EXPECT_NEAR(hi.x, c.extent.x, 1e-4f);
-    EXPECT_NEAR(hi.y, c.extent.y, 1e-4f);
-    EXPECT_NEAR(hi.z, c.extent.z, 1e-4f);
-  }
+  for (const Case& c : cases)
+    for (int detail = 0; detail < kDetailLevels; ++detail) {
+      SCOPED_TRACE(std::string(PrimitiveName(c.type)) + " detail " + std::to_string(detail));
+      Vec3 hi{-1e9f, -1e9f, -1e9f};
+      for (const MeshVertex& v : PrimitiveMesh(c.type, detail).vertices)
+        hi = {std::max(hi.x, std::fabs(v.position.x)), std::max(hi.y, std::fabs(v.position.y)),
+              std::max(hi.z, std::fabs(v.position.z))};
+      EXPECT_NEAR(hi.x, c.extent.x, 1e-4f);
+      EXPECT_NEAR(hi.y, c.extent.y, 1e-4f);
+      EXPECT_NEAR(hi.z, c.extent.z, 1e-4f);
+    }
+}
+
+// Round shapes get coarser as they get smaller on screen; the others have one cut.
+TEST(Primitives, DetailFollowsTheSizeOnScreen) {
+  const size_t fine = PrimitiveMesh(PrimitiveType::Sphere, 0).indices.size();
+  const size_t middle = PrimitiveMesh(PrimitiveType::Sphere, 1).indices.size();
+  const size_t coarse = PrimitiveMesh(PrimitiveType::Sphere, 2).indices.size();
+  EXPECT_GT(fine, middle);
+  EXPECT_GT(middle, coarse);
+  EXPECT_EQ(PrimitiveMesh(PrimitiveType::Box, 2).indices, PrimitiveMesh(PrimitiveType::Box, 0).indices);
+  EXPECT_FALSE(HasDetailLevels(PrimitiveType::Quad));
+  EXPECT_TRUE(HasDetailLevels(PrimitiveType::Capsule));
+  EXPECT_EQ(DetailLevelFor(400), 0);
+  EXPECT_EQ(DetailLevelFor(10), 1);
+  EXPECT_EQ(DetailLevelFor(3), 2);
+  EXPECT_GE(DetailLevelFor(17), DetailLevelFor(18));
+  EXPECT_GE(DetailLevelFor(6), DetailLevelFor(7));
 }
 
 class FrameTest : public ::testing::Test {
@@ -164,4 +183,22 @@ TEST(Screenshot, WritesAPngAndRefusesAnUnwritablePath) {
   World world;  // catches the log line
   EXPECT_FALSE(Screenshot::WritePng("/proc/trapfall/none.png", pixels.data(), 3, 2));
   EXPECT_TRUE(world.log().Contains(LogLevel::Error, "Screenshot"));
+}
+
+// The share of the viewport's height a shape's largest axis spans: fixed under an orthographic
+// camera, shrinking with distance under a perspective one.
+TEST(CameraPassTest, ScreenShareOfAPlacedShape) {
+  CameraPass pass;
+  CameraView ortho;
+  ortho.view = Mat4::LookAt({0, 0, -10}, {0, 0, 0});
+  ortho.projection = Mat4::Orthographic(5, 0.5f, 0.1f, 100);  // 10 units from bottom to top
+  pass.Begin(ortho);
+  EXPECT_NEAR(pass.ScreenShare(Mat4::TRS({3, 1, 20}, Quat::Identity(), {0.5f, 2, 1})), 0.2f, 1e-5f);
+  CameraView perspective = ortho;
+  perspective.projection = Mat4::Perspective(90, 0.5f, 0.1f, 100);
+  pass.Begin(perspective);
+  // At 10 units away a 90-degree view spans 20 units; twice as far, half the share.
+  const float nearShare = pass.ScreenShare(Mat4::TRS({0, 0, 0}, Quat::Identity(), {2, 2, 2}));
+  EXPECT_NEAR(nearShare, 0.1f, 1e-4f);
+  EXPECT_NEAR(pass.ScreenShare(Mat4::TRS({0, 0, 10}, Quat::Identity(), {2, 2, 2})), nearShare / 2, 1e-4f);
 }

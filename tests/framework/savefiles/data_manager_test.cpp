@@ -92,6 +92,24 @@ TEST_F(DataManagerTest, GameDataKeepsDeclarationOrderAndStoresKindsAsNumbers) {
   EXPECT_EQ(read->front(), SampleGame());
 }
 
+// The text a record is saved with again and again is written without the JSON tree, and must be
+// the very text the tree gives.
+TEST(SaveText, WrittenInPlaceAsTheJsonTreeWritesIt) {
+  GameData empty;
+  empty.unlockedTypes.clear();
+  GameData many = SampleGame();
+  many.obstacleDatas.push_back({ObstacleType::Turn, -3, 2147483647, false});
+  many.obstacleDatas.push_back({ObstacleType::Pike, 1, -2147483647 - 1, true});
+  for (const GameData& game : {GameData{}, empty, SampleGame(), many}) {
+    std::string text = "left over from before";
+    ASSERT_TRUE(JsonHelper::ToPrettyJson(text, game));
+    EXPECT_EQ(text, JsonHelper::ToJson(std::vector<GameData>{game}, true));
+  }
+  // Texts take the JSON tree's escaping: not written in place.
+  std::string text;
+  EXPECT_FALSE(JsonHelper::ToPrettyJson(text, Named{"a"}));
+}
+
 TEST_F(DataManagerTest, FileNames) {
   EXPECT_EQ(RecordTypeName<GameData>(), "GameData");
   EXPECT_EQ(RecordTypeName<savefile_names::Slot>(), "savefile_names.Slot");

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "services/backend/backend_server.h"
@@ -91,6 +94,49 @@ TEST_F(HttpClientTest, RepliesFromTheBackend) {
   EXPECT_FALSE(refused.reached);
   EXPECT_FALSE(refused.error.empty());
   EXPECT_TRUE(refused.Header("date").empty());
+}
+
+// Answers each connection with the next of the given raw replies, then closes it.
+struct CannedServer {
+  SilentServer socket;
+  std::thread thread;
+  explicit CannedServer(std::vector<std::string> replies) {
+    thread = std::thread([this, replies = std::move(replies)] {
+      for (const std::string& reply : replies) {
+        int client = accept(socket.fd, nullptr, nullptr);
+        if (client < 0) return;
+        std::string request;
+        char chunk[512];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          ssize_t n = read(client, chunk, sizeof chunk);
+          if (n <= 0) break;
+          request.append(chunk, static_cast<size_t>(n));
+        }
+        (void)!write(client, reply.data(), reply.size());
+        close(client);
+      }
+    });
+  }
+  ~CannedServer() { thread.join(); }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(socket.port) + "/"; }
+};
+
+// Ended transfers are reused: an answer never carries what an earlier one had.
+TEST_F(HttpClientTest, AnAnswerHoldsOnlyItsOwnHeadersAndBody) {
+  CannedServer server({"HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: a longer value than fits in place\r\nX-C: 3\r\n"
+                       "Content-Length: 11\r\nConnection: close\r\n\r\nfirst reply",
+                       "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno"});
+  const HttpResponse first = Fetch(server.Url());
+  const HttpResponse second = Fetch(server.Url());
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "first reply");
+  EXPECT_EQ(first.Header("x-b"), "a longer value than fits in place");
+  EXPECT_EQ(first.headers.size(), 5u);
+  EXPECT_EQ(second.status, 404);
+  EXPECT_EQ(second.body, "no");
+  EXPECT_EQ(second.headers,
+            (std::vector<std::pair<std::string, std::string>>{{"content-length", "2"}, {"connection", "close"}}));
+  EXPECT_TRUE(second.error.empty());
 }
 
 TEST_F(HttpClientTest, UnderTheManualClockAReplyComesAFixedNumberOfFramesLater) {

@@ -1,0 +1,104 @@
+// The game as a player starts it, in a process of its own: the CPU it takes from an empty process
+// to the first frame of Main (through the start-up scene on the embedded backend), and the peak
+// resident memory of ten levels played headless by the built-in player.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "engine/core/world.h"
+#include "framework/Scripts/ActionManager.h"
+#include "services/http/http_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessUse {
+  bool ok = false;
+  double cpuSeconds = 0;
+  double peakMiB = 0;
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Runs the game with `args` and a fresh data folder, its output discarded.
+ProcessUse RunGame(std::vector<std::string> args) {
+  const fs::path data = fs::temp_directory_path() / ("trapfall-process-bench-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  args.insert(args.begin(), std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall");
+  args.push_back("--data-dir");
+  args.push_back(data.string());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ProcessUse use;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+    use.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    use.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    use.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  }
+  fs::remove_all(data);
+  return use;
+}
+
+// Frames a headless boot takes to show Main's first frame, counted in this process.
+int FramesToFirstMainFrame() {
+  engine::World world;
+  content::Register(world);
+  services::HttpClient::Of(world).UseEmbeddedBackend();
+  world.LoadSceneNow("Startup");
+  int frames = 0;
+  while (world.activeSceneIndex() != 1 && frames < 2000) {
+    world.Step();
+    ++frames;
+  }
+  Tandrel::ActionManager::ClearActionManagerData();
+  return frames + 1;
+}
+
+void BM_ProcessBootToFirstMainFrame(benchmark::State& state) {
+  const int frames = FramesToFirstMainFrame();
+  double cpu = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const ProcessUse use = RunGame({"--headless", "--frames", std::to_string(frames)});
+    ok = ok && use.ok;
+    state.SetIterationTime(use.cpuSeconds);
+    cpu += use.cpuSeconds;
+  }
+  state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["frames"] = frames;
+  if (!ok) state.SkipWithError("the game did not end cleanly");
+}
+BENCHMARK(BM_ProcessBootToFirstMainFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TenLevelRunPeakMemory(benchmark::State& state) {
+  ProcessUse use;
+  for (auto _ : state) {
+    use = RunGame({"--headless", "--bot", "--levels", "10", "--seed", "3"});
+    state.SetIterationTime(use.cpuSeconds);
+  }
+  state.counters["peak_rss_MiB"] = use.peakMiB;
+  if (!use.ok) state.SkipWithError("the ten levels were not won");
+}
+BENCHMARK(BM_TenLevelRunPeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
