@@ -20,7 +20,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }
@@ -65,6 +65,7 @@ class Component : public Object {
   friend class World;
 
   GameObject* gameObject_ = nullptr;  // owner; outlives the component
+  Transform* transform_ = nullptr;    // the owner's, read on every move and look-up
   TypeId typeId_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;

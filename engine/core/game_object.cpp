@@ -7,6 +7,7 @@ namespace engine {
 GameObject::GameObject(World& world, std::string name) : Object(Kind::GameObject), world_(&world), name_(std::move(name)) {
   auto t = std::unique_ptr<Transform>(new Transform());
   t->gameObject_ = this;
+  t->transform_ = t.get();
   t->typeId_ = TypeIdOf<Transform>();
   t->awoken_ = true;
   t->started_ = true;
@@ -30,6 +31,7 @@ void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
+  c.transform_ = transform_;
   components_.push_back(std::move(component));
   world_->AttachComponent(*this, c);
 }

@@ -130,7 +130,9 @@ void RenderSystem::AfterUpdate(float deltaTime, float unscaledDeltaTime) {
   for (ParticleSystem* p : particles_) {
     if (p->autoplay_) {
       p->autoplay_ = false;
+      // One that waits to be emitted gets its room now, not on the first hit in play.
       if (p->main.playOnAwake) p->Play();
+      else p->Reserve();
     }
     p->Simulate(p->main.useUnscaledTime ? unscaledDeltaTime : deltaTime);
   }
