@@ -23,16 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture : app_test::Picture {
-  // Share of the pixels in the box (fractions of the width, and of the height from the top) that pass.
-  double Share(double x0, double y0, double x1, double y1, const std::function<bool(const unsigned char*)>& test) const {
-    int n = 0, all = 0;
-    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); y += 3)
-      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); x += 3, ++all)
-        n += test(&rgb[static_cast<size_t>((y * w + x) * 3)]);
-    return all ? static_cast<double>(n) / all : 0;
-  }
-};
+using app_test::Picture;
 
 bool Near(const unsigned char* p, int r, int g, int b) {
   return std::abs(p[0] - r) < 18 && std::abs(p[1] - g) < 18 && std::abs(p[2] - b) < 18;

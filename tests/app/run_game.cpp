@@ -103,4 +103,13 @@ const unsigned char* Picture::At(double fx, double fy) const {
   return &rgb[static_cast<size_t>((y * w + x) * 3)];
 }
 
+double Picture::Share(double x0, double y0, double x1, double y1,
+                      const std::function<bool(const unsigned char*)>& test) const {
+  int n = 0, all = 0;
+  for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); y += 3)
+    for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); x += 3, ++all)
+      n += test(&rgb[static_cast<size_t>((y * w + x) * 3)]);
+  return all ? static_cast<double>(n) / all : 0;
+}
+
 }  // namespace app_test

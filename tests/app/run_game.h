@@ -1,6 +1,7 @@
 #pragma once
 // Starting the game as a separate process and reading back the pictures it writes.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct Picture {
   std::vector<unsigned char> rgb;
   bool Load(const std::filesystem::path& png);
   const unsigned char* At(double fx, double fy) const;
+  // Share of the pixels in the box (fractions of the width, and of the height from the top) that pass,
+  // sampling every third pixel.
+  double Share(double x0, double y0, double x1, double y1, const std::function<bool(const unsigned char*)>& test) const;
 };
 
 }  // namespace app_test
