@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto Read = &app_test::ReadFile;
 
 std::vector<nlohmann::json> Events(const fs::path& trace) {
   std::vector<nlohmann::json> events;

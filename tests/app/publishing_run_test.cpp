@@ -29,12 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto Read = &app_test::ReadFile;
 
 // The trace lines of one event.
 std::vector<nlohmann::json> Events(const fs::path& trace, const std::string& event) {

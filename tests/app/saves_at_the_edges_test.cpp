@@ -23,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto Read = &app_test::ReadFile;
 
 std::string Quoted(const std::string& text) {
   std::string out = "'";

@@ -62,12 +62,7 @@ echo "{\"frame\":9,\"t\":$t.0,\"event\":\"chibi_death\",\"chibi\":2,\"price\":25
 echo "{\"frame\":9,\"t\":$((t + 1)).0,\"event\":\"game_win\",\"level\":$level}" >> "$trace"
 )sh";
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto Read = &app_test::ReadFile;
 
 class SimulateSweep : public ::testing::Test {
  protected:
