@@ -97,6 +97,9 @@ bool BackendServer::Bind(std::filesystem::path contentDir, int port) {
   s.set_read_timeout(kReadTimeoutSeconds, 0);
   s.set_write_timeout(kWriteTimeoutSeconds, 0);
   s.set_keep_alive_max_count(100);
+  // Replies are small and a frame may wait on them: without this every reply sits out the
+  // client's delayed acknowledgement (about 40 ms on loopback).
+  s.set_tcp_nodelay(true);
   // Address reuse only: a port shared with another listener would split the game's requests.
   s.set_socket_options([](int sock) {
     int yes = 1;
