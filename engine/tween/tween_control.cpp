@@ -73,9 +73,7 @@ void TweenManager::ReleasePending() {
     c.onKill = nullptr;
     c.orient = nullptr;
     c.textId.clear();
-    c.points.clear();
-    c.controls.clear();
-    c.lengths.clear();
+    KeepShape(c);
     c.items.clear();
     c.lastPlaced = 0;
     c.path = PathOptions{};
