@@ -150,7 +150,7 @@ class TweenManager : public System {
     std::function<void(Color)> setColor;
     std::function<float(float)> curve;
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
-    std::string textId;
+    const std::string* textId = nullptr;  // the id's text, kept once for the process
     // path: points as given; offsets: shake or punch keyframes
     std::vector<Vec3> points;
     // path: the curve's control points from the start, and the length walked at each sample
