@@ -108,6 +108,14 @@ void GameAnalyticsService::NewDesignEvent(const std::string& name, const nlohman
   file_.Append(name, {{"fields", fields}});
 }
 
+void AttributionService::TrackAdRevenue(const AdRevenueLine& r) {
+  JsonLine& line = file_.Begin("ad_revenue");
+  line.Key("source").Text(r.source).Key("revenue").Double(r.revenue).Key("currency").Text(r.currency);
+  line.Key("network").Text(r.network).Key("adUnit").Text(r.adUnit).Key("placement").Text(r.placement);
+  WritePairs(line.Key("callbackParameters"), r.callbackParameters);
+  file_.Commit();
+}
+
 void GameAnalyticsService::NewDesignEvent(std::string_view name, AnalyticsFields fields) {
   WriteObject(file_.Begin(name).Key("fields"), fields);
   file_.Commit();

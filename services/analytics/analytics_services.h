@@ -98,6 +98,15 @@ struct AttributionAdRevenue {
   std::vector<std::pair<std::string, std::string>> callbackParameters;
 };
 
+// The same record as views of the caller's texts, written without a heap block.
+struct AdRevenueLine {
+  std::string_view source;
+  double revenue = 0;
+  std::string_view currency = "USD";
+  std::string_view network, adUnit, placement;
+  std::span<const TextPair> callbackParameters;
+};
+
 // The attribution service. Tokens are the service's identifiers: they go to its file, never to the log.
 class AttributionService {
  public:
@@ -105,6 +114,7 @@ class AttributionService {
   void TrackEvent(const AttributionEvent& event);
   void TrackEvent(std::string_view token, std::span<const TextPair> callbackParameters);
   void TrackAdRevenue(const AttributionAdRevenue& record);
+  void TrackAdRevenue(const AdRevenueLine& record);
   AnalyticsFile& file() { return file_; }
 
  private:
