@@ -1,7 +1,6 @@
 #include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "ads/CoffeeBreak/CoffeeBreakPanelTutorial.h"
@@ -211,20 +210,20 @@ void InterstitialCoffeeBreak::OnClaimButtonClicked() {
   }
   TraceBreak("interstitial");
   engine::Ref<InterstitialCoffeeBreak> self(this);
-  auto refused = std::make_shared<bool>(false);
+  refused_ = false;
   ActionManager::ShowInterstitialAd(
-      [self, refused](bool ready) {
+      [self](bool ready) {
         InterstitialCoffeeBreak* b = self.Get();
         if (!b) return;
         if (b->onInterstitialReady) b->onInterstitialReady(ready);
-        *refused = !ready;
+        b->refused_ = !ready;
       },
       [self] {
         if (InterstitialCoffeeBreak* b = self.Get()) b->OnInterCallback();
       });
   // The interstitial went between the request and the claim: the break still ends and pays, so
   // the game is never left frozen behind the panel.
-  if (*refused) EndWithoutInterstitial();
+  if (refused_) EndWithoutInterstitial();
 }
 
 void InterstitialCoffeeBreak::OnInterCallback() {
@@ -286,14 +285,14 @@ void InterstitialCoffeeBreak::InterWithoutPanel() {
   if (ActionManager::OnInterstitialCoffeeBreakStatusChanged) ActionManager::OnInterstitialCoffeeBreakStatusChanged(true);
   TraceBreak("interstitial");
   engine::Ref<InterstitialCoffeeBreak> self(this);
-  auto refused = std::make_shared<bool>(!ActionManager::ShowInterstitialAd);
-  if (!*refused) {
+  refused_ = !ActionManager::ShowInterstitialAd;
+  if (!refused_) {
     ActionManager::ShowInterstitialAd(
-        [self, refused](bool ready) {
+        [self](bool ready) {
           InterstitialCoffeeBreak* b = self.Get();
           if (!b) return;
           if (b->onInterstitialReady) b->onInterstitialReady(ready);
-          *refused = !ready;
+          b->refused_ = !ready;
         },
         [self] {
           InterstitialCoffeeBreak* b = self.Get();
@@ -306,7 +305,7 @@ void InterstitialCoffeeBreak::InterWithoutPanel() {
   } else if (onInterstitialReady) {
     onInterstitialReady(false);
   }
-  if (*refused && !closing_) {
+  if (refused_ && !closing_) {
     closing_ = true;
     CloseBreak();
   }

@@ -76,6 +76,8 @@ class InterstitialCoffeeBreak : public engine::Component {
 
   bool breakRunning_ = false;
   bool closing_ = false;
+  // the interstitial asked for last answered that it could not play
+  bool refused_ = false;
 };
 
 }  // namespace Tandrel

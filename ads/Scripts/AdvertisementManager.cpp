@@ -165,15 +165,18 @@ void AdvertisementManager::OnShowInterstitialAd(const std::function<void(bool)>&
   currentShow_ = show;
   showing_ = Showing::Interstitial;
   engine::Ref<AdvertisementManager> self(this);
-  mediation->onInterstitialAdClosedEvent = [self, show, complete = onInterstitialComplete] {
-    if (AdvertisementManager* facade = self.Get()) facade->OnInterstitialClosed(show, complete);
+  interstitialComplete_ = onInterstitialComplete;
+  mediation->onInterstitialAdClosedEvent = [self, show] {
+    if (AdvertisementManager* facade = self.Get()) facade->OnInterstitialClosed(show);
   };
   mediation->ShowInterstitial();
 }
 
-void AdvertisementManager::OnInterstitialClosed(uint64_t show, const std::function<void()>& onInterstitialComplete) {
+void AdvertisementManager::OnInterstitialClosed(uint64_t show) {
   if (showing_ != Showing::Interstitial || show != currentShow_) return;
   showing_ = Showing::None;
+  const std::function<void()> onInterstitialComplete = std::move(interstitialComplete_);
+  interstitialComplete_ = nullptr;
   HoldGameSound(false);
   // The caller's callback first, then game time is released.
   if (onInterstitialComplete) onInterstitialComplete();

@@ -66,7 +66,7 @@ class AdvertisementManager : public engine::Component {
 
   void OnRewardedResult(uint64_t show, RewardedAdResult result,
                         const std::function<void(RewardedAdResult, EventSourceType)>& onAdvertisementComplete);
-  void OnInterstitialClosed(uint64_t show, const std::function<void()>& onInterstitialComplete);
+  void OnInterstitialClosed(uint64_t show);
   // The game is silent while a full-screen ad is up (the ad has the speaker); its music and sounds
   // are heard again at the volume they had once the ad has gone.
   void HoldGameSound(bool hold);
@@ -79,6 +79,8 @@ class AdvertisementManager : public engine::Component {
   Showing showing_ = Showing::None;
   uint64_t showCounter_ = 0;
   uint64_t currentShow_ = 0;
+  // the caller's callback for the interstitial on screen
+  std::function<void()> interstitialComplete_;
   bool soundHeld_ = false;
   float heldVolume_ = 1;
 };

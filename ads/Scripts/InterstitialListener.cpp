@@ -44,8 +44,9 @@ void InterstitialListener::StartInterTimer() {
   // A clock that already ended (it raised its request at once) leaves the handle of any clock
   // its answer started.
   if (clock.IsRunning()) interstitialCoroutine = clock;
-  for (CoffeeBreakLoadingBar* bar : engine::FindObjectsOfType<CoffeeBreakLoadingBar>())
-    bar->OnInterstitialListenerStarted(interstitialWaitTime);
+  gameObject().world().FindObjectsOfType(bars_);
+  for (CoffeeBreakLoadingBar* bar : bars_) bar->OnInterstitialListenerStarted(interstitialWaitTime);
+  bars_.clear();
 }
 
 engine::Sequence InterstitialListener::Clock(bool startNextFrame) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/time/sequence.h"
@@ -9,6 +11,8 @@ namespace Tandrel {
 // process and, every "interstitial_time" seconds, asks for a coffee break. It holds while a
 // rewarded ad is on screen, and a rewarded ad watched to its reward starts the period again.
 // One instance survives scene loads and keeps counting across level changes.
+class CoffeeBreakLoadingBar;
+
 class InterstitialListener : public engine::Component {
  public:
   static InterstitialListener* Instance() { return instance.Get(); }
@@ -41,6 +45,8 @@ class InterstitialListener : public engine::Component {
   bool listenersActive_ = false;
   // the clock is raising its request: a clock started from its answer must not start inside it
   bool requesting_ = false;
+  // kept between restarts of the clock, so a restart during play takes no heap block
+  std::vector<CoffeeBreakLoadingBar*> bars_;
 };
 
 }  // namespace Tandrel

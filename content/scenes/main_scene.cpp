@@ -12,10 +12,12 @@
 namespace content {
 namespace {
 
-// Pools of the scene: enough chibis for the largest wave, coins and floating texts.
+// Pools of the scene: enough chibis for the largest wave, coins and floating texts. The built-in
+// player's busiest levels hold up to 24 coins and 28 floating texts at once (levels 1-10, seeds 1-4),
+// so play never has to grow a pool.
 constexpr int kChibiPoolSize = 16;
-constexpr int kGoldPoolSize = 12;
-constexpr int kGhostTextPoolSize = 16;
+constexpr int kGoldPoolSize = 32;
+constexpr int kGhostTextPoolSize = 32;
 constexpr const char* kGhostTextTemplate = "GhostText";
 
 // After the registry, which creates the level: the chibis ask the route for their spawn point.

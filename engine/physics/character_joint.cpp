@@ -70,7 +70,7 @@ void CharacterJoint::SetProjectionDistance(float distance) {
   if (std::isfinite(distance) && distance >= 0) projectionDistance_ = distance;
 }
 
-bool CharacterJoint::inWorld() const { return state_ && state_->constraint; }
+bool CharacterJoint::inWorld() const { return state_ && (state_->constraint || state_->resting); }
 
 // The joint is made again from the bodies' present poses.
 void CharacterJoint::FrameChanged() {

@@ -149,6 +149,8 @@ struct PhysicsWorld::Impl {
   std::vector<BodyState*> dirtyBodies;
   std::vector<JointState*> pendingJoints;
   uint32_t allowed[32];  // bit b of row a: layers a and b meet
+  // Something joined the world or a joint began waiting since the waiting joints were last tried.
+  bool retryJoints = false;
   bool orderDirty = false;
   bool refilterAll = false;
   // A body was moved since the bounding boxes were last brought up to date.
@@ -186,6 +188,12 @@ struct PhysicsWorld::Impl {
   void ProcessCollider(ColliderState& c);
   BodyState* ResolveOwner(const ColliderState& c) const;
   void RebuildBody(BodyState& b);
+  // A joint holds it to a dynamic body: it must stay in the world even when it touches nothing.
+  bool HoldsDynamic(const BodyState& b) const;
+  // Bodies waiting outside the world that a joint ties to `rb` (turned dynamic), or the joint's ends
+  // (added or reconnected), are brought in to be looked at again.
+  void UnparkJoinedTo(const Rigidbody& rb);
+  void UnparkEnds(CharacterJoint& joint);
   bool BuildJoint(JointState& j);
   void ApplyLimits(JointState& j);
   void Teleport(BodyState& b);

@@ -27,10 +27,12 @@ void PhysicsWorld::Impl::MarkDirty(ColliderState& c, bool rebuild) {
 
 void PhysicsWorld::Impl::TakeOut(BodyState& b) {
   while (!b.joints.empty()) DestroyConstraint(*b.joints.back());
+  retryJoints = true;  // joints resting on it are looked at again
   if (b.inWorld) {
     Leave(*b.body);
     b.inWorld = false;
   }
+  b.parked = false;
   if (!b.dirty) {
     b.dirty = true;
     dirtyBodies.push_back(&b);
@@ -50,6 +52,8 @@ void PhysicsWorld::Impl::DestroyConstraint(JointState& j) {
 }
 
 void PhysicsWorld::Impl::MarkPending(JointState& j) {
+  retryJoints = true;
+  j.resting = false;
   if (j.pending) return;
   j.pending = true;
   pendingJoints.push_back(&j);

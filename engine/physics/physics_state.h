@@ -92,6 +92,9 @@ struct BodyState {
   TransformStamp seen;  // its transform as last seen or written
   int depth = 0;         // ancestors of the body's object; parents write back before children
   bool inWorld = false;
+  // Kinematic with nothing to touch (no collider, or collisions off): kept out of the library's world,
+  // where it would only cost broadphase work at every move.
+  bool parked = false;
   bool added = false;             // has been in the world
   bool dirty = false;             // out of the world until rebuilt
   bool activeBeforeStep = false;  // awake when the step began (it may fall asleep during it)
@@ -109,6 +112,9 @@ struct JointState {
   BodyState* connected = nullptr;  // while built; null: held to the world
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
   bool pending = true;  // waiting in the world's pending list
+  // Ready, its frames known, but a body it holds is kinematic and touches nothing, so it waits
+  // outside the library's world too; it holds as it would.
+  bool resting = false;
   bool warned = false;  // a missing body was logged
 };
 

@@ -53,7 +53,9 @@ void PhysicsWorld::Impl::Flush() {
   dirtyColliders.clear();
   for (size_t i = 0; i < dirtyBodies.size(); ++i) RebuildBody(*dirtyBodies[i]);
   dirtyBodies.clear();
-  if (!pendingJoints.empty()) {
+  // A waiting joint can only be made once one of its bodies joins the world (or it is changed).
+  if (!pendingJoints.empty() && retryJoints) {
+    retryJoints = false;
     size_t kept = 0;
     for (size_t i = 0; i < pendingJoints.size(); ++i) {
       JointState* j = pendingJoints[i];
@@ -204,8 +206,14 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  Enter(*b.body);
-  b.inWorld = true;
+  // A climbing chibi's bones (kinematic, colliders off) wait outside; a collider or turning dynamic
+  // rebuilds the body and brings it in. Its joints are made once it is in.
+  b.parked = rb.isKinematic() && !b.tag.active && b.triggers.empty() && !HoldsDynamic(b);
+  if (!b.parked) {
+    Enter(*b.body);
+    b.inWorld = true;
+    retryJoints = true;
+  }
   b.added = true;
   b.seen.Take(rb.transform());
   for (ColliderState* t : b.triggers)
@@ -213,7 +221,34 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   // Its joints, taken out with it, are made again after the bodies with the new centre of mass.
 }
 
+bool PhysicsWorld::Impl::HoldsDynamic(const BodyState& b) const {
+  for (const auto& j : joints) {
+    const CharacterJoint& joint = *j->joint;
+    const Rigidbody* own = joint.GetComponent<Rigidbody>();
+    const Rigidbody* other = joint.connectedBody_.Get();
+    if (own == b.rigidbody && other && !other->isKinematic()) return true;
+    if (other == b.rigidbody && own && !own->isKinematic()) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::Impl::UnparkJoinedTo(const Rigidbody& rb) {
+  for (const auto& j : joints) {
+    CharacterJoint& joint = *j->joint;
+    Rigidbody* own = joint.GetComponent<Rigidbody>();
+    Rigidbody* other = joint.connectedBody_.Get();
+    Rigidbody* partner = own == &rb ? other : (other == &rb ? own : nullptr);
+    if (partner && partner->state_ && partner->state_->parked) TakeOut(*partner->state_);
+  }
+}
+
+void PhysicsWorld::Impl::UnparkEnds(CharacterJoint& joint) {
+  for (Rigidbody* rb : {joint.GetComponent<Rigidbody>(), joint.connectedBody_.Get()})
+    if (rb && rb->state_ && rb->state_->parked) TakeOut(*rb->state_);
+}
+
 bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
+  j.resting = false;
   CharacterJoint& joint = *j.joint;
   Rigidbody* ownBody = joint.GetComponent<Rigidbody>();
   if (!ownBody) {
@@ -236,9 +271,9 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
       return false;
     }
     connected = other->state_;
-    if (!connected || !connected->inWorld) return false;
+    if (!connected || !(connected->inWorld || connected->parked)) return false;
   }
-  if (!own || !own->inWorld) return false;
+  if (!own || !(own->inWorld || own->parked)) return false;
 
   if (!joint.framesKnown_) {
     WorldPose ownPose = PoseOf(ownBody->transform());
@@ -261,6 +296,10 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
     joint.connectedFrameRotation_ = FromBt(frameInConnected.getRotation());
     joint.framesKnown_ = true;
   }
+  // The frames are known from the pose the bodies have now (a waiting chibi's rest pose); the joint
+  // itself is made once both are in the world.
+  j.resting = !own->inWorld || (connected && !connected->inWorld);
+  if (j.resting) return false;
   btTransform frameInOwn = ToBt(joint.ownFramePosition_, joint.ownFrameRotation_);
   btTransform frameInConnected = ToBt(joint.connectedFramePosition_, joint.connectedFrameRotation_);
   btTransform frameA = own->centerOfMass.inverse() * frameInOwn;
@@ -348,7 +387,7 @@ void PhysicsWorld::Impl::Project(BodyState& b) {
 
 void PhysicsWorld::Impl::WriteBack() {
   for (BodyState* b : writeOrder) {
-    if (!b->inWorld) continue;
+    if (!b->inWorld && !b->parked) continue;
     Transform& t = b->rigidbody->transform();
     bool write;
     if (b->rigidbody->isKinematic()) {

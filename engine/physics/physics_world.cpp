@@ -256,7 +256,7 @@ size_t PhysicsWorld::colliderCount() const {
 
 size_t PhysicsWorld::jointCount() const {
   size_t n = 0;
-  for (const auto& j : impl_->joints) n += j->constraint ? 1 : 0;
+  for (const auto& j : impl_->joints) n += j->constraint || j->resting ? 1 : 0;
   return n;
 }
 
@@ -410,6 +410,7 @@ void PhysicsWorld::MassChanged(Rigidbody& rb) {
   impl_->ApplyMass(*rb.state_, true);
   // Dynamic and kinematic bodies meet different things: the pairs are sorted out again.
   impl_->RefilterBody(*rb.state_);
+  if (!rb.isKinematic()) impl_->UnparkJoinedTo(rb);
 }
 
 void PhysicsWorld::SettingsChanged(Rigidbody& rb) {
@@ -431,6 +432,7 @@ void PhysicsWorld::Changed(CharacterJoint& joint, bool frame) {
   if (frame) joint.framesKnown_ = false;
   JointState* j = joint.state_;
   if (!j) return;
+  if (frame) impl_->UnparkEnds(joint);
   if (frame) impl_->DestroyConstraint(*j);
   else if (j->constraint) impl_->ApplyLimits(*j);
 }
@@ -453,6 +455,7 @@ void PhysicsWorld::Add(CharacterJoint& joint) {
   joint.state_ = &j;
   joint.physics_ = this;
   m.MarkPending(j);
+  m.UnparkEnds(joint);
 }
 
 void PhysicsWorld::Remove(CharacterJoint& joint) {

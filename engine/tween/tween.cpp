@@ -148,7 +148,7 @@ TweenHandle Tween::MoveLocalZ(Transform& t, float to, float d) {
   return Axis<GetLocalPosition, SetLocalPosition>(t, 2, to, d);
 }
 
-TweenHandle Tween::Path(Transform& transform, std::vector<Vec3> points, float duration, PathOptions options) {
+TweenHandle Tween::Path(Transform& transform, std::span<const Vec3> points, float duration, PathOptions options) {
   TweenManager* m = Manager();
   if (!m) return {};
   Access a{Ref<Transform>(transform)};
@@ -161,14 +161,14 @@ TweenHandle Tween::Path(Transform& transform, std::vector<Vec3> points, float du
                           [a](Vec3 v) {
                             if (a.ref) a.ref->SetPosition(v);
                           },
-                          std::move(points), duration, options, std::move(orient)),
+                          points, duration, options, std::move(orient)),
                   transform);
 }
 
-TweenHandle Tween::Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> points,
+TweenHandle Tween::Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::span<const Vec3> points,
                         float duration, PathOptions options, std::function<void(Quat)> orient) {
   TweenManager* m = Manager();
-  return m ? m->Path(std::move(get), std::move(set), std::move(points), duration, options, std::move(orient))
+  return m ? m->Path(std::move(get), std::move(set), points, duration, options, std::move(orient))
            : TweenHandle{};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "engine/math/quat.h"
@@ -51,8 +53,13 @@ class Tween {
   static TweenHandle MoveLocalY(Transform& transform, float to, float duration);
   static TweenHandle MoveLocalZ(Transform& transform, float to, float duration);
   // Along a Catmull-Rom curve from where the transform stands through the points (world space).
-  static TweenHandle Path(Transform& transform, std::vector<Vec3> points, float duration, PathOptions options = {});
-  static TweenHandle Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> points,
+  // The points are copied into storage the tween system reuses.
+  static TweenHandle Path(Transform& transform, std::span<const Vec3> points, float duration, PathOptions options = {});
+  static TweenHandle Path(Transform& transform, std::initializer_list<Vec3> points, float duration,
+                          PathOptions options = {}) {
+    return Path(transform, std::span<const Vec3>(points.begin(), points.size()), duration, options);
+  }
+  static TweenHandle Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::span<const Vec3> points,
                           float duration, PathOptions options = {}, std::function<void(Quat)> orient = {});
 
   // transforms: scale (local)

@@ -72,10 +72,8 @@ void TweenManager::ReleasePending() {
     c.onComplete = nullptr;
     c.onKill = nullptr;
     c.orient = nullptr;
-    c.textId.clear();
-    c.points.clear();
-    c.controls.clear();
-    c.lengths.clear();
+    c.textId = nullptr;
+    KeepShape(c);
     c.items.clear();
     c.lastPlaced = 0;
     c.path = PathOptions{};
@@ -90,7 +88,7 @@ void TweenManager::ReleasePending() {
 bool TweenManager::Matches(uint32_t slot, const TweenId& id) {
   const Hot& h = H(slot);
   if (!h.hasId || id.empty() || h.textId != id.isText() || h.idKey != id.key()) return false;
-  return !h.textId || C(slot).textId == id.text();
+  return !h.textId || (C(slot).textId && *C(slot).textId == id.text());
 }
 
 bool TweenManager::HasOwner(const Hot& h, const Object* object) const {
@@ -156,7 +154,7 @@ bool TweenManager::IsTweening(const TweenId& id, bool playingOnly) const {
   for (const Hot& h : hot_) {
     if (h.killed || h.parent != 0 || !h.hasId || (playingOnly && h.paused) || !OwnersAlive(h)) continue;
     if (h.textId != id.isText() || h.idKey != id.key()) continue;
-    if (!h.textId || cold_[h.slot].textId == id.text()) return true;
+    if (!h.textId || (cold_[h.slot].textId && *cold_[h.slot].textId == id.text())) return true;
   }
   return false;
 }

@@ -94,7 +94,7 @@ Self& TweenControls<Self>::SetId(const TweenId& id) {
     h.hasId = !id.empty();
     h.textId = id.isText();
     h.idKey = id.key();
-    m->C(slot_).textId = id.text();
+    m->C(slot_).textId = id.isText() ? &id.text() : nullptr;
   }
   return self();
 }

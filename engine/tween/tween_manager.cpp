@@ -35,6 +35,15 @@ TweenManager::TweenManager() {
   cold_.emplace_back();
   hot_.reserve(64);
   pendingRelease_.reserve(64);
+  // Room for a few flights of coins along short paths, and for shakes and punches.
+  constexpr size_t kWarmShapes = 16, kSpareShapes = 64;
+  spareShapes_.reserve(kSpareShapes);
+  for (size_t i = 0; i < kWarmShapes; ++i) {
+    Shape& shape = spareShapes_.emplace_back();
+    shape.points.reserve(32);
+    shape.controls.reserve(8);
+    shape.lengths.reserve(8 * 10 + 1);
+  }
 }
 
 TweenManager::~TweenManager() = default;
@@ -176,7 +185,7 @@ TweenHandle TweenManager::Rotate(std::function<Quat()> get, std::function<void(Q
   return Handle(s);
 }
 
-TweenHandle TweenManager::Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> points,
+TweenHandle TweenManager::Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::span<const Vec3> points,
                                float duration, PathOptions options, std::function<void(Quat)> orient) {
   if (!Usable(get, set)) return {};
   uint32_t s = Create(Kind::Path, duration);
@@ -186,7 +195,8 @@ TweenHandle TweenManager::Path(std::function<Vec3()> get, std::function<void(Vec
   options.resolution = std::clamp(options.resolution, 1, 100);
   c.path = options;
   c.orient = std::move(orient);
-  c.points = std::move(points);
+  TakeShape(c);
+  c.points.assign(points.begin(), points.end());
   // Room for the start and the closing point, so starting does not allocate.
   size_t controls = c.points.size() + 2;
   c.controls.reserve(controls);
@@ -201,6 +211,7 @@ TweenHandle TweenManager::Shake(std::function<Vec3()> get, std::function<void(Ve
   Cold& c = C(s);
   c.getVec3 = std::move(get);
   c.setVec3 = std::move(set);
+  TakeShape(c);
   BuildShake(c, H(s).duration, strength, vibrato, randomness, fadeOut);
   return Handle(s);
 }
@@ -212,6 +223,7 @@ TweenHandle TweenManager::ShakeRotation(std::function<Quat()> get, std::function
   Cold& c = C(s);
   c.getQuat = std::move(get);
   c.setQuat = std::move(set);
+  TakeShape(c);
   BuildShake(c, H(s).duration, strengthDegrees, vibrato, randomness, fadeOut);
   return Handle(s);
 }
@@ -223,6 +235,7 @@ TweenHandle TweenManager::Punch(std::function<Vec3()> get, std::function<void(Ve
   Cold& c = C(s);
   c.getVec3 = std::move(get);
   c.setVec3 = std::move(set);
+  TakeShape(c);
   BuildPunch(c, punch, H(s).duration, vibrato, elasticity);
   return Handle(s);
 }
@@ -234,6 +247,7 @@ TweenHandle TweenManager::PunchRotation(std::function<Quat()> get, std::function
   Cold& c = C(s);
   c.getQuat = std::move(get);
   c.setQuat = std::move(set);
+  TakeShape(c);
   BuildPunch(c, punchDegrees, H(s).duration, vibrato, elasticity);
   return Handle(s);
 }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class TweenManager : public System {
   TweenHandle Rotate(std::function<Quat()> get, std::function<void(Quat)> set, Vec3 eulerDegrees, float duration,
                      RotateMode mode = RotateMode::Fast);
   // Through the points, starting where the getter stands; orient (optional) receives the facing.
-  TweenHandle Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::vector<Vec3> points,
+  TweenHandle Path(std::function<Vec3()> get, std::function<void(Vec3)> set, std::span<const Vec3> points,
                    float duration, PathOptions options = {}, std::function<void(Quat)> orient = {});
   // Random offsets around the start value, ending exactly on it. randomness in degrees (0..180).
   TweenHandle Shake(std::function<Vec3()> get, std::function<void(Vec3)> set, float duration, Vec3 strength,
@@ -149,7 +150,7 @@ class TweenManager : public System {
     std::function<void(Color)> setColor;
     std::function<float(float)> curve;
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
-    std::string textId;
+    const std::string* textId = nullptr;  // the id's text, kept once for the process
     // path: points as given; offsets: shake or punch keyframes
     std::vector<Vec3> points;
     // path: the curve's control points from the start, and the length walked at each sample
@@ -159,6 +160,13 @@ class TweenManager : public System {
     std::function<void(Quat)> orient;
     std::vector<SequenceItem> items;
     float lastPlaced = 0;  // where Join places the next item
+  };
+
+  // The buffers of a finished path, shake or punch, kept for the next one so that making one
+  // during play takes no heap block.
+  struct Shape {
+    std::vector<Vec3> points, controls;
+    std::vector<float> lengths;
   };
 
   struct Slot {
@@ -218,6 +226,8 @@ class TweenManager : public System {
   int ForEachTopLevel(Pred pred, Op op);
 
   // offsets and paths
+  void TakeShape(Cold& c);
+  void KeepShape(Cold& c);
   void BuildShake(Cold& c, float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut);
   void BuildPunch(Cold& c, Vec3 punch, float duration, int vibrato, float elasticity);
   Vec3 OffsetAt(const Cold& c, float share) const;
@@ -230,6 +240,7 @@ class TweenManager : public System {
   std::deque<Cold> cold_;    // by slot
   std::vector<uint32_t> free_;
   std::vector<uint32_t> pendingRelease_;
+  std::vector<Shape> spareShapes_;
   int busy_ = 0;
   uint32_t pass_ = 1;
   Ease defaultEase_ = Ease::OutQuad;

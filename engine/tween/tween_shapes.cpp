@@ -37,6 +37,28 @@ Vec3 SegmentPoint(const std::vector<Vec3>& c, bool closed, size_t seg, float t) 
 
 }  // namespace
 
+void TweenManager::TakeShape(Cold& c) {
+  // A slot that kept its last shape's buffers (the spares were full) uses those.
+  if (spareShapes_.empty() || c.points.capacity() + c.controls.capacity() + c.lengths.capacity() > 0) return;
+  Shape& spare = spareShapes_.back();
+  std::swap(c.points, spare.points);
+  std::swap(c.controls, spare.controls);
+  std::swap(c.lengths, spare.lengths);
+  spareShapes_.pop_back();
+}
+
+void TweenManager::KeepShape(Cold& c) {
+  c.points.clear();
+  c.controls.clear();
+  c.lengths.clear();
+  if (c.points.capacity() + c.controls.capacity() + c.lengths.capacity() == 0) return;
+  if (spareShapes_.size() == spareShapes_.capacity()) return;  // enough spares: the slot keeps them
+  spareShapes_.push_back({std::move(c.points), std::move(c.controls), std::move(c.lengths)});
+  c.points = {};
+  c.controls = {};
+  c.lengths = {};
+}
+
 float TweenManager::Random01() { return static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f); }
 
 void TweenManager::BuildShake(Cold& c, float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut) {

@@ -225,6 +225,11 @@ bool ReadAudioManager(const nlohmann::json& j, AudioManager& m) {
       }
       container.minInterval = ReadFloat(entry, "minInterval", container.minInterval);
       if (container.minInterval < 0) Reject("minInterval must be at least 0");
+      if (auto voices = entry.find("voices"); voices != entry.end()) {
+        if (!voices->is_number_integer() || voices->get<int64_t>() < 0 || voices->get<int64_t>() > 64)
+          Reject("voices must be a whole number within 0..64");
+        container.voices = voices->get<int>();
+      }
       m.sounds.push_back(std::move(container));
     }
   }

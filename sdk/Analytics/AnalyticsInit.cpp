@@ -1,5 +1,7 @@
 #include "sdk/Analytics/AnalyticsInit.h"
 
+#include <charconv>
+
 #include "engine/platform/log.h"
 #include "sdk/RemoteConfig/RemoteManager.h"
 #include "services/analytics/analytics_services.h"
@@ -49,6 +51,10 @@ std::string TextOf(const nlohmann::ordered_json& value) {
 void AnalyticsInit::CustomEvent(const std::string& customEventType, int level,
                                 std::optional<AnalyticsParameters> parameters) {
   if (!Ready()) return;
+  if (!parameters || !parameters->is_object() || parameters->empty()) {
+    LevelOnlyEvent(customEventType, level);
+    return;
+  }
   services::AnalyticsServices& s = services::AnalyticsServices::Current();
   AnalyticsParameters p = parameters && parameters->is_object() ? std::move(*parameters) : AnalyticsParameters::object();
   p["level"] = level;
@@ -64,6 +70,21 @@ void AnalyticsInit::CustomEvent(const std::string& customEventType, int level,
   s.event.LogEvent(customEventType, list);
   s.attribution.TrackEvent(attribution);
   s.game.NewDesignEvent(customEventType, p);
+}
+
+// The same four lines as an event whose only parameter is the level, written from kept buffers.
+void AnalyticsInit::LevelOnlyEvent(std::string_view name, int level) {
+  services::AnalyticsServices& s = services::AnalyticsServices::Current();
+  char digits[16];
+  const std::string_view levelText(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, level).ptr - digits));
+  const services::AnalyticsField parameters[] = {{"level", level}};
+  s.level.AppEvent(name, parameters);
+  // The level comes first as a number, then again as text among the event's parameters.
+  const services::AnalyticsField list[] = {{"level", level}, {"level", levelText}};
+  s.event.LogEvent(name, list);
+  const services::TextPair callbacks[] = {{"level", levelText}, {"level", levelText}};
+  s.attribution.TrackEvent(name, callbacks);
+  s.game.NewDesignEvent(name, parameters);
 }
 
 void AnalyticsInit::AppOpenEvent() {

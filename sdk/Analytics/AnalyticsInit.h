@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,7 @@ class AnalyticsInit {
   AnalyticsInit() = default;
   bool Ready() const;
   void LevelEvent(const std::string& name, int level);
+  void LevelOnlyEvent(std::string_view name, int level);
 };
 
 }  // namespace Tandrel

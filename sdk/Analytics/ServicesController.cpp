@@ -43,22 +43,24 @@ void ServicesController::OnMessageReceived(const std::string& from) {
 
 void ServicesController::OnImpressionTrackedEvent(const std::string& adUnitId, const AdImpressionInfo& adInfo,
                                                   const std::string& adFormat) {
+  // Every impression of every ad: written from views, without heap blocks.
   services::AnalyticsServices& s = services::AnalyticsServices::Current();
-  services::AttributionAdRevenue record;
+  const services::TextPair callbacks[] = {{"ad_format", adFormat}};
+  services::AdRevenueLine record;
   record.source = AD_REVENUE_SOURCE;
   record.revenue = adInfo.revenue;
   record.currency = "USD";
   record.network = adInfo.networkName;
   record.adUnit = adUnitId;
   record.placement = adInfo.placement;
-  record.callbackParameters = {{"ad_format", adFormat}};
+  record.callbackParameters = callbacks;
   s.attribution.TrackAdRevenue(record);
-  std::vector<services::EventParameter> params{{"ad_platform", std::string(AD_PLATFORM)},
-                                               {"ad_source", adInfo.networkName},
-                                               {"ad_unit_name", adUnitId},
-                                               {"ad_format", adFormat},
-                                               {"value", adInfo.revenue},
-                                               {"currency", std::string("USD")}};
+  const services::AnalyticsField params[] = {{"ad_platform", AD_PLATFORM},
+                                             {"ad_source", std::string_view(adInfo.networkName)},
+                                             {"ad_unit_name", std::string_view(adUnitId)},
+                                             {"ad_format", std::string_view(adFormat)},
+                                             {"value", adInfo.revenue},
+                                             {"currency", "USD"}};
   s.event.LogEvent("ad_impression", params);
   s.event.LogEvent("custom_ad_impression", params);
 }

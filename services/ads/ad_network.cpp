@@ -18,7 +18,13 @@ const char* AdFormatName(AdFormat format) {
 }
 
 AdNetwork::AdNetwork(engine::World& world, AdNetworkSettings settings)
-    : world_(world), settings_(std::move(settings)), random_(settings_.seed) {}
+    : world_(world), settings_(std::move(settings)), random_(settings_.seed), calls_(kKeptCalls) {
+  // Room for the records and callbacks of a session, made now rather than during play.
+  for (std::string& call : calls_) call.reserve(64);
+  pending_.reserve(16);
+  due_.reserve(16);
+  logLine_.reserve(96);
+}
 
 AdNetwork::~AdNetwork() = default;
 
@@ -70,13 +76,46 @@ bool AdNetwork::ListenerAlive() const { return !hasOwner_ || engine::Object::Res
 
 double AdNetwork::Now() const { return world_.time().unscaledTime; }
 
-void AdNetwork::Schedule(double delay, std::function<void()> deliver) {
-  pending_.push_back({Now() + std::max(0.0, delay), ++order_, std::move(deliver)});
+AdNetwork::Pending& AdNetwork::Schedule(double delay, Callback what, AdFormat format, const std::string& unit) {
+  Pending* slot = nullptr;
+  for (Pending& p : pending_)
+    if (!p.inUse) {
+      slot = &p;
+      break;
+    }
+  if (!slot) slot = &pending_.emplace_back();
+  slot->inUse = true;
+  slot->due = Now() + std::max(0.0, delay);
+  slot->order = ++order_;
+  slot->what = what;
+  slot->format = format;
+  slot->filled = false;
+  slot->unit = unit;
+  slot->message.clear();
+  return *slot;
 }
 
-void AdNetwork::Record(std::string call) {
-  if (verbose_) engine::LogInfo("[ad network] " + call);
-  calls_.push_back(std::move(call));
+int AdNetwork::pendingCallbacks() const {
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.inUse; }));
+}
+
+void AdNetwork::Record(std::initializer_list<std::string_view> parts) {
+  std::string& call = calls_[callCount_ % kKeptCalls];
+  ++callCount_;
+  call.clear();
+  for (std::string_view part : parts) call += part;
+  if (!verbose_) return;
+  logLine_.assign("[ad network] ");
+  logLine_ += call;
+  engine::LogInfo(logLine_);
+}
+
+std::vector<std::string> AdNetwork::calls() const {
+  const size_t kept = std::min(callCount_, kKeptCalls);
+  std::vector<std::string> out;
+  out.reserve(kept);
+  for (size_t i = callCount_ - kept; i < callCount_; ++i) out.push_back(calls_[i % kKeptCalls]);
+  return out;
 }
 
 std::map<std::string, AdNetwork::Unit>& AdNetwork::Units(AdFormat format) {
@@ -95,39 +134,35 @@ const std::map<std::string, AdNetwork::Unit>& AdNetwork::Units(AdFormat format) 
 // ---- set-up ----
 
 void AdNetwork::InitializeSdk() {
-  Record("initialize");
+  Record({"initialize"});
   if (initStarted_) return;
   initStarted_ = true;
   if (settings_.initFails) {
     engine::LogWarning("[ad network] initialisation failed: the network is unreachable");
     return;
   }
-  Schedule(settings_.initLatency, [this] {
-    initialized_ = true;
-    Notify(listener_.sdkInitialized, "{\"network\":\"" + settings_.networkName + "\",\"consent\":\"unknown\"}");
-  });
+  Schedule(settings_.initLatency, Callback::SdkInitialized, AdFormat::Interstitial, std::string());
 }
 
-AdInfo AdNetwork::MakeInfo(AdFormat format, const std::string& unit) {
-  AdInfo info;
+void AdNetwork::FillInfo(AdInfo& info, AdFormat format, const std::string& unit) {
   info.adUnitId = unit;
   info.networkName = settings_.networkName;
+  info.placement.clear();
   info.format = format;
   double low = settings_.interstitialRevenueMin, high = settings_.interstitialRevenueMax;
   if (format == AdFormat::Rewarded) low = settings_.rewardedRevenueMin, high = settings_.rewardedRevenueMax;
   if (format == AdFormat::Banner) low = settings_.bannerRevenueMin, high = settings_.bannerRevenueMax;
   info.revenue = low + (high - low) * random_.Value();
-  return info;
 }
 
 // ---- loads ----
 
 void AdNetwork::Load(AdFormat format, const std::string& unit) {
-  Record(std::string("load ") + AdFormatName(format) + " " + unit);
+  Record({"load ", AdFormatName(format), " ", unit});
   Unit& u = Units(format)[unit];
   const float latency = random_.Range(settings_.loadLatencyMin, settings_.loadLatencyMax);
   const bool filledDraw = random_.Value() < settings_.fillRate || settings_.fillRate >= 1.0;
-  std::string message;
+  const char* message = "";
   bool filled = filledDraw;
   if (format == AdFormat::Banner) bannerUnit_ = unit;
   if (!initialized_) {
@@ -140,38 +175,43 @@ void AdNetwork::Load(AdFormat format, const std::string& unit) {
   } else if (!filled) {
     message = "No fill";
   }
-  if (u.loaded && format != AdFormat::Banner) {
+  if (u.hasAd && format != AdFormat::Banner) {
     // An ad already waits in the unit: the load answers at once with it.
-    const AdInfo info = *u.loaded;
-    Schedule(0, [this, format, unit, info] {
-      if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoaded, unit, info);
-      if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoaded, unit, info);
-    });
+    Schedule(0, Callback::Loaded, format, unit).info = u.ad;
     return;
   }
   u.loading = true;
-  Schedule(initialized_ ? latency : 0, [this, format, unit, filled, message] {
-    Unit& target = Units(format)[unit];
-    target.loading = false;
-    if (!filled) {
-      target.loaded.reset();
-      if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoadFailed, unit, message);
-      if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoadFailed, unit, message);
-      if (format == AdFormat::Banner) Notify(listener_.bannerLoadFailed, unit, message);
-      return;
-    }
-    target.loaded = MakeInfo(format, unit);
-    const AdInfo info = *target.loaded;
-    if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoaded, unit, info);
-    if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoaded, unit, info);
-    if (format == AdFormat::Banner) {
-      // A banner on screen earns with every new ad it receives; one shown only now, from the
-      // loaded callback, earns once, with its show.
-      const bool wasShowing = bannerShowing_;
-      Notify(listener_.bannerLoaded, unit, info);
-      if (wasShowing) PayRevenue(unit, info);
-    }
-  });
+  Pending& p = Schedule(initialized_ ? latency : 0, Callback::LoadFinished, format, unit);
+  p.filled = filled;
+  p.message = message;
+}
+
+void AdNetwork::FinishLoad(const Pending& p) {
+  const AdFormat format = p.format;
+  const std::string& unit = p.unit;
+  Unit& target = Units(format)[unit];
+  target.loading = false;
+  if (!p.filled) {
+    target.hasAd = false;
+    if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoadFailed, unit, p.message);
+    if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoadFailed, unit, p.message);
+    if (format == AdFormat::Banner) Notify(listener_.bannerLoadFailed, unit, p.message);
+    return;
+  }
+  FillInfo(target.ad, format, unit);
+  target.hasAd = true;
+  // The listener may load again into this unit: it is told of a copy.
+  loadedInfo_ = target.ad;
+  const AdInfo& info = loadedInfo_;
+  if (format == AdFormat::Interstitial) Notify(listener_.interstitialLoaded, unit, info);
+  if (format == AdFormat::Rewarded) Notify(listener_.rewardedLoaded, unit, info);
+  if (format == AdFormat::Banner) {
+    // A banner on screen earns with every new ad it receives; one shown only now, from the
+    // loaded callback, earns once, with its show.
+    const bool wasShowing = bannerShowing_;
+    Notify(listener_.bannerLoaded, unit, info);
+    if (wasShowing) PayRevenue(unit, info);
+  }
 }
 
 void AdNetwork::LoadInterstitial(const std::string& unit) { Load(AdFormat::Interstitial, unit); }
@@ -179,53 +219,56 @@ void AdNetwork::LoadRewardedAd(const std::string& unit) { Load(AdFormat::Rewarde
 
 bool AdNetwork::IsInterstitialReady(const std::string& unit) const {
   auto it = interstitials_.find(unit);
-  return initialized_ && it != interstitials_.end() && it->second.loaded.has_value();
+  return initialized_ && it != interstitials_.end() && it->second.hasAd;
 }
 
 bool AdNetwork::IsRewardedAdReady(const std::string& unit) const {
   auto it = rewardeds_.find(unit);
-  return initialized_ && it != rewardeds_.end() && it->second.loaded.has_value();
+  return initialized_ && it != rewardeds_.end() && it->second.hasAd;
 }
 
 // ---- shows ----
 
 void AdNetwork::Show(AdFormat format, const std::string& unit, const std::string& placement) {
-  Record(std::string("show ") + AdFormatName(format) + " " + unit);
+  Record({"show ", AdFormatName(format), " ", unit});
   Unit& u = Units(format)[unit];
-  std::string failure;
+  const char* failure = nullptr;
+  bool injected = false;
   if (!initialized_) failure = "The network is not initialised";
-  else if (!u.loaded) failure = "No ad is loaded in this unit";
-  else if (shown_) failure = "Another ad is on screen";
-  else if (failShows_ > 0) failure = "Display failed (injected)";
+  else if (!u.hasAd) failure = "No ad is loaded in this unit";
+  else if (showing_) failure = "Another ad is on screen";
+  else if (failShows_ > 0) failure = "Display failed (injected)", injected = true;
   else if (settings_.displayFailureRate > 0 && random_.Value() < settings_.displayFailureRate)
     failure = "Display failed";
-  if (!failure.empty()) {
-    if (failShows_ > 0 && failure == "Display failed (injected)") --failShows_;
-    AdInfo info = u.loaded ? *u.loaded : AdInfo{unit, settings_.networkName, placement, 0, format};
+  if (failure) {
+    if (injected) --failShows_;
+    Pending& p = Schedule(0, Callback::DisplayFailed, format, unit);
+    p.message = failure;
+    if (u.hasAd) {
+      p.info = u.ad;
+    } else {
+      p.info.adUnitId = unit;
+      p.info.networkName = settings_.networkName;
+      p.info.placement = placement;
+      p.info.revenue = 0;
+      p.info.format = format;
+    }
     // A failed show uses the ad up, as a real network does once it tried to play it.
-    if (initialized_ && !(failure == "Another ad is on screen")) u.loaded.reset();
-    Schedule(0, [this, format, unit, failure, info] {
-      if (format == AdFormat::Interstitial) Notify(listener_.interstitialDisplayFailed, unit, failure, info);
-      if (format == AdFormat::Rewarded) Notify(listener_.rewardedDisplayFailed, unit, failure, info);
-    });
+    if (initialized_ && !showing_) u.hasAd = false;
     return;
   }
-  shownInfo_ = *u.loaded;
+  shownInfo_ = u.ad;
   shownInfo_.placement = placement;
-  u.loaded.reset();
-  ShownAd ad;
-  ad.format = format;
-  ad.adUnitId = unit;
-  ad.length = format == AdFormat::Rewarded ? settings_.rewardedLength : settings_.interstitialLength;
-  ad.watchTime = format == AdFormat::Rewarded ? std::min(settings_.rewardedWatchTime, ad.length) : 0;
-  shown_ = ad;
-  const AdInfo info = shownInfo_;
+  u.hasAd = false;
+  shown_.format = format;
+  shown_.adUnitId = unit;
+  shown_.elapsed = 0;
+  shown_.length = format == AdFormat::Rewarded ? settings_.rewardedLength : settings_.interstitialLength;
+  shown_.watchTime = format == AdFormat::Rewarded ? std::min(settings_.rewardedWatchTime, shown_.length) : 0;
+  shown_.rewardGranted = false;
+  showing_ = true;
   showStartedAt_ = Now();
-  Schedule(0, [this, format, unit, info] {
-    if (format == AdFormat::Interstitial) Notify(listener_.interstitialDisplayed, unit, info);
-    if (format == AdFormat::Rewarded) Notify(listener_.rewardedDisplayed, unit, info);
-    PayRevenue(unit, info);
-  });
+  Schedule(0, Callback::Displayed, format, unit).info = shownInfo_;
 }
 
 void AdNetwork::ShowInterstitial(const std::string& unit, const std::string& placement) {
@@ -236,36 +279,25 @@ void AdNetwork::ShowRewardedAd(const std::string& unit, const std::string& place
 }
 
 void AdNetwork::Close() {
-  if (!shown_) return;
-  Record(std::string("close ") + AdFormatName(shown_->format));
+  if (!showing_) return;
+  Record({"close ", AdFormatName(shown_.format)});
   EndShow(true);
 }
 
 void AdNetwork::Click() {
-  if (!shown_) return;
-  const AdFormat format = shown_->format;
-  const std::string unit = shown_->adUnitId;
-  const AdInfo info = shownInfo_;
-  Schedule(0, [this, format, unit, info] {
-    if (format == AdFormat::Interstitial) Notify(listener_.interstitialClicked, unit, info);
-    if (format == AdFormat::Rewarded) Notify(listener_.rewardedClicked, unit, info);
-  });
+  if (!showing_) return;
+  Schedule(0, Callback::Clicked, shown_.format, shown_.adUnitId).info = shownInfo_;
 }
 
 void AdNetwork::EndShow(bool) {
-  const ShownAd ad = *shown_;
-  const AdInfo info = shownInfo_;
-  shown_.reset();
-  Schedule(0, [this, ad, info] {
-    if (ad.format == AdFormat::Interstitial) Notify(listener_.interstitialHidden, ad.adUnitId, info);
-    if (ad.format == AdFormat::Rewarded) Notify(listener_.rewardedHidden, ad.adUnitId, info);
-  });
+  showing_ = false;
+  Schedule(0, Callback::Hidden, shown_.format, shown_.adUnitId).info = shownInfo_;
 }
 
 // ---- banner ----
 
 void AdNetwork::CreateBanner(const std::string& unit, const std::string& position) {
-  Record("create banner " + unit + " at " + position);
+  Record({"create banner ", unit, " at ", position});
   bannerUnit_ = unit;
   Load(AdFormat::Banner, unit);
 }
@@ -273,20 +305,15 @@ void AdNetwork::CreateBanner(const std::string& unit, const std::string& positio
 void AdNetwork::LoadBanner(const std::string& unit) { Load(AdFormat::Banner, unit); }
 
 void AdNetwork::ShowBanner(const std::string& unit) {
-  Record("show banner " + unit);
+  Record({"show banner ", unit});
   if (bannerShowing_) return;
   bannerShowing_ = true;
   auto it = banners_.find(unit);
-  if (it != banners_.end() && it->second.loaded) {
-    const AdInfo info = *it->second.loaded;
-    Schedule(0, [this, unit, info] {
-      PayRevenue(unit, info);
-    });
-  }
+  if (it != banners_.end() && it->second.hasAd) Schedule(0, Callback::BannerShown, AdFormat::Banner, unit).info = it->second.ad;
 }
 
 void AdNetwork::HideBanner(const std::string& unit) {
-  Record("hide banner " + unit);
+  Record({"hide banner ", unit});
   bannerShowing_ = false;
 }
 
@@ -294,36 +321,74 @@ void AdNetwork::FailNextLoads(AdFormat format, int count) { failLoads_[format] +
 
 // ---- the frame ----
 
-void AdNetwork::BeginFrame() {
-  if (shown_) {
-    shown_->elapsed = Now() - showStartedAt_;
-    if (shown_->format == AdFormat::Rewarded && !shown_->rewardGranted && shown_->elapsed + 1e-6 >= shown_->watchTime) {
-      shown_->rewardGranted = true;
-      const std::string unit = shown_->adUnitId;
-      const AdInfo info = shownInfo_;
-      const AdReward reward{settings_.rewardLabel, settings_.rewardAmount};
-      Schedule(0, [this, unit, reward, info] {
-        Notify(listener_.rewardedReceivedReward, unit, reward, info);
-      });
-    }
-    if (settings_.autoClose && shown_->elapsed + 1e-6 >= shown_->length) EndShow(false);
+void AdNetwork::Deliver(const Pending& p) {
+  const std::string& unit = p.unit;
+  const AdInfo& info = p.info;
+  switch (p.what) {
+    case Callback::SdkInitialized:
+      initialized_ = true;
+      Notify(listener_.sdkInitialized, "{\"network\":\"" + settings_.networkName + "\",\"consent\":\"unknown\"}");
+      break;
+    case Callback::Loaded:
+      if (p.format == AdFormat::Interstitial) Notify(listener_.interstitialLoaded, unit, info);
+      if (p.format == AdFormat::Rewarded) Notify(listener_.rewardedLoaded, unit, info);
+      break;
+    case Callback::LoadFinished: FinishLoad(p); break;
+    case Callback::Displayed:
+      if (p.format == AdFormat::Interstitial) Notify(listener_.interstitialDisplayed, unit, info);
+      if (p.format == AdFormat::Rewarded) Notify(listener_.rewardedDisplayed, unit, info);
+      PayRevenue(unit, info);
+      break;
+    case Callback::DisplayFailed:
+      if (p.format == AdFormat::Interstitial) Notify(listener_.interstitialDisplayFailed, unit, p.message, info);
+      if (p.format == AdFormat::Rewarded) Notify(listener_.rewardedDisplayFailed, unit, p.message, info);
+      break;
+    case Callback::Clicked:
+      if (p.format == AdFormat::Interstitial) Notify(listener_.interstitialClicked, unit, info);
+      if (p.format == AdFormat::Rewarded) Notify(listener_.rewardedClicked, unit, info);
+      break;
+    case Callback::Hidden:
+      if (p.format == AdFormat::Interstitial) Notify(listener_.interstitialHidden, unit, info);
+      if (p.format == AdFormat::Rewarded) Notify(listener_.rewardedHidden, unit, info);
+      break;
+    case Callback::RewardReceived:
+      Notify(listener_.rewardedReceivedReward, unit, AdReward{settings_.rewardLabel, settings_.rewardAmount}, info);
+      break;
+    case Callback::BannerShown: PayRevenue(unit, info); break;
   }
-  if (pending_.empty()) return;
+}
+
+void AdNetwork::BeginFrame() {
+  if (showing_) {
+    shown_.elapsed = Now() - showStartedAt_;
+    if (shown_.format == AdFormat::Rewarded && !shown_.rewardGranted && shown_.elapsed + 1e-6 >= shown_.watchTime) {
+      shown_.rewardGranted = true;
+      Schedule(0, Callback::RewardReceived, AdFormat::Rewarded, shown_.adUnitId).info = shownInfo_;
+    }
+    if (settings_.autoClose && shown_.elapsed + 1e-6 >= shown_.length) EndShow(false);
+  }
   const double now = Now();
   // Due callbacks in the order they were scheduled; those a callback schedules wait for a later frame.
-  std::vector<Pending> due;
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->due <= now + 1e-9) {
-      due.push_back(std::move(*it));
-      it = pending_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  due_.clear();
+  for (uint32_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i].inUse && pending_[i].due <= now + 1e-9) due_.push_back(i);
+  if (due_.empty()) return;
+  std::sort(due_.begin(), due_.end(), [this](uint32_t a, uint32_t b) {
+    const Pending &pa = pending_[a], &pb = pending_[b];
+    return pa.due != pb.due ? pa.due < pb.due : pa.order < pb.order;
   });
-  for (Pending& p : due) p.deliver();
+  // Each is taken out of its slot first: a callback may schedule others into the freed slots.
+  for (size_t k = 0; k < due_.size(); ++k) {
+    Pending& slot = pending_[due_[k]];
+    slot.inUse = false;
+    delivering_.what = slot.what;
+    delivering_.format = slot.format;
+    delivering_.filled = slot.filled;
+    delivering_.unit = slot.unit;
+    delivering_.message = slot.message;
+    delivering_.info = slot.info;
+    Deliver(delivering_);
+  }
 }
 
 }  // namespace services

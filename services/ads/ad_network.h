@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -108,7 +109,8 @@ struct ShownAd {
 
 // Stand-in for an ad mediation network: initialisation, then load and show per ad unit for
 // interstitial, rewarded and banner ads, with their callbacks one frame or more later. A world has
-// one (Of); its clock is the world's real time, so a frozen game does not stop it.
+// one (Of); its clock is the world's real time, so a frozen game does not stop it. Its records,
+// waiting callbacks and ads live in storage it reuses, so ads during play take no heap block.
 class AdNetwork : public engine::System {
  public:
   explicit AdNetwork(engine::World& world, AdNetworkSettings settings = {});
@@ -152,7 +154,7 @@ class AdNetwork : public engine::System {
   bool IsBannerShowing() const { return bannerShowing_; }
 
   // ---- the full-screen ad on screen ----
-  const ShownAd* shown() const { return shown_ ? &*shown_ : nullptr; }
+  const ShownAd* shown() const { return showing_ ? &shown_ : nullptr; }
   // The person closes the ad (a rewarded ad closed before its watch time earns nothing).
   void Close();
   void Click();
@@ -163,30 +165,45 @@ class AdNetwork : public engine::System {
   // The next `count` shows fail to display.
   void FailNextShows(int count) { failShows_ += count; }
 
-  // calls the adapter made, newest last ("load interstitial ...", "show rewarded ..."), for tests
-  const std::vector<std::string>& calls() const { return calls_; }
-  int pendingCallbacks() const { return static_cast<int>(pending_.size()); }
+  // The last kKeptCalls calls the adapter made, newest last ("load interstitial ...", "show
+  // rewarded ..."), for tests.
+  static constexpr size_t kKeptCalls = 128;
+  std::vector<std::string> calls() const;
+  int pendingCallbacks() const;
 
   void BeginFrame() override;
 
  private:
+  // What a waiting callback tells when it is due.
+  enum class Callback : uint8_t { SdkInitialized, Loaded, LoadFinished, Displayed, DisplayFailed, Clicked, Hidden,
+                                  RewardReceived, BannerShown };
+  // A waiting callback; its slot and the capacity of its texts serve the next one.
   struct Pending {
+    bool inUse = false;
     double due = 0;
     uint64_t order = 0;
-    std::function<void()> deliver;
+    Callback what = Callback::Loaded;
+    AdFormat format = AdFormat::Interstitial;
+    bool filled = false;
+    std::string unit, message;
+    AdInfo info;
   };
   struct Unit {
     bool loading = false;
-    std::optional<AdInfo> loaded;
+    // an ad waits in the unit; `ad` keeps its storage while there is none
+    bool hasAd = false;
+    AdInfo ad;
   };
 
   double Now() const;
-  void Schedule(double delay, std::function<void()> deliver);
-  void Record(std::string call);
+  Pending& Schedule(double delay, Callback what, AdFormat format, const std::string& unit);
+  void Deliver(const Pending& p);
+  void FinishLoad(const Pending& p);
+  void Record(std::initializer_list<std::string_view> parts);
   void Load(AdFormat format, const std::string& unit);
   void Show(AdFormat format, const std::string& unit, const std::string& placement);
   void EndShow(bool byPerson);
-  AdInfo MakeInfo(AdFormat format, const std::string& unit);
+  void FillInfo(AdInfo& info, AdFormat format, const std::string& unit);
   bool ListenerAlive() const;
   // Calls a listener callback that is set and whose owner still lives.
   template <class F, class... A>
@@ -209,7 +226,8 @@ class AdNetwork : public engine::System {
   std::map<std::string, Unit> interstitials_, rewardeds_, banners_;
   std::string bannerUnit_;
   bool bannerShowing_ = false;
-  std::optional<ShownAd> shown_;
+  bool showing_ = false;
+  ShownAd shown_;
   AdInfo shownInfo_;
   double showStartedAt_ = 0;
   std::map<AdFormat, int> failLoads_;
@@ -225,8 +243,15 @@ class AdNetwork : public engine::System {
   std::vector<RevenueListener> revenueListeners_;
   int nextRevenueListener_ = 1;
   std::vector<Pending> pending_;
+  // the due callbacks of this frame, in order, and the one being delivered
+  std::vector<uint32_t> due_;
+  Pending delivering_;
   uint64_t order_ = 0;
+  AdInfo loadedInfo_;
+  // ring of the last calls: the call numbered n is kept at n % kKeptCalls
   std::vector<std::string> calls_;
+  size_t callCount_ = 0;
+  std::string logLine_;
 };
 
 }  // namespace services

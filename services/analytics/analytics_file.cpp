@@ -38,6 +38,25 @@ void AnalyticsFile::Append(std::string_view name, nlohmann::ordered_json fields)
   for (auto& item : fields.items()) line[item.key()] = item.value();
   std::string text = line.dump();
   text.push_back('\n');
+  Write(text);
+}
+
+JsonLine& AnalyticsFile::Begin(std::string_view name) {
+  if (engine::Trace::Enabled()) engine::Trace::Emit("analytics", {{"service", service_}, {"name", name}});
+  line_.Clear();
+  line_.BeginObject().Key("frame").Int(engine::World::HasCurrent() ? engine::World::Current().time().frameCount : 0);
+  line_.Key("name").Text(name);
+  return line_;
+}
+
+void AnalyticsFile::Commit() {
+  line_.EndObject();
+  line_.buffer().push_back('\n');
+  if (Open()) Write(line_.text());
+  line_.Clear();
+}
+
+void AnalyticsFile::Write(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
     engine::LogError("The " + service_ + " analytics file cannot be written; its events are dropped");
     std::fclose(file_);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/analytics/json_line.h"
+
 namespace services {
 
 // One service's event file under the data folder's "analytics/": one JSON object per line, each
@@ -20,14 +22,20 @@ class AnalyticsFile {
   const std::string& service() const { return service_; }
   // Appends the event (with "service" prepended) and traces it as "analytics".
   void Append(std::string_view name, nlohmann::ordered_json fields);
+  // The same line without a heap block: Begin writes the frame and the name, the caller adds the
+  // event's members to the line it returns, and Commit closes the line and appends it.
+  JsonLine& Begin(std::string_view name);
+  void Commit();
   bool failed() const { return failed_; }
 
  private:
   bool Open();
+  void Write(const std::string& text);
 
   std::string service_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  JsonLine line_;
 };
 
 }  // namespace services

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,6 +17,29 @@ class World;
 }
 
 namespace services {
+
+// A parameter's value as the event files write it: a whole number, a fraction or a text. A text is
+// only looked at, so the caller keeps it alive for the call.
+struct AnalyticsValue {
+  enum class Kind : uint8_t { Integer, Fraction, Text };
+  AnalyticsValue(int v) : kind(Kind::Integer), integer(v) {}
+  AnalyticsValue(long long v) : kind(Kind::Integer), integer(v) {}
+  AnalyticsValue(double v) : kind(Kind::Fraction), fraction(v) {}
+  AnalyticsValue(std::string_view v) : kind(Kind::Text), text(v) {}
+  AnalyticsValue(const char* v) : kind(Kind::Text), text(v) {}
+  Kind kind;
+  long long integer = 0;
+  double fraction = 0;
+  std::string_view text;
+};
+
+// Named values for an event, written without a heap block: {{"level", 10}, {"placement", "shop"}}.
+struct AnalyticsField {
+  std::string_view name;
+  AnalyticsValue value;
+};
+using AnalyticsFields = std::span<const AnalyticsField>;
+using TextPair = std::pair<std::string_view, std::string_view>;
 
 // A named parameter of the event analytics service.
 struct EventParameter {
@@ -31,6 +57,7 @@ class LevelAnalyticsService {
   bool started() const { return started_; }
   void SetInitializeDelaySeconds(double seconds) { delaySeconds_ = seconds; }
   void AppEvent(const std::string& name, const nlohmann::ordered_json& parameters);
+  void AppEvent(std::string_view name, AnalyticsFields parameters);
   AnalyticsFile& file() { return file_; }
 
  private:
@@ -45,6 +72,7 @@ class EventAnalyticsService {
  public:
   EventAnalyticsService() : file_("event") {}
   void LogEvent(const std::string& name, const std::vector<EventParameter>& parameters);
+  void LogEvent(std::string_view name, AnalyticsFields parameters);
   AnalyticsFile& file() { return file_; }
 
  private:
@@ -70,12 +98,23 @@ struct AttributionAdRevenue {
   std::vector<std::pair<std::string, std::string>> callbackParameters;
 };
 
+// The same record as views of the caller's texts, written without a heap block.
+struct AdRevenueLine {
+  std::string_view source;
+  double revenue = 0;
+  std::string_view currency = "USD";
+  std::string_view network, adUnit, placement;
+  std::span<const TextPair> callbackParameters;
+};
+
 // The attribution service. Tokens are the service's identifiers: they go to its file, never to the log.
 class AttributionService {
  public:
   AttributionService() : file_("attribution") {}
   void TrackEvent(const AttributionEvent& event);
+  void TrackEvent(std::string_view token, std::span<const TextPair> callbackParameters);
   void TrackAdRevenue(const AttributionAdRevenue& record);
+  void TrackAdRevenue(const AdRevenueLine& record);
   AnalyticsFile& file() { return file_; }
 
  private:
@@ -92,6 +131,7 @@ class GameAnalyticsService {
   void Initialize() { initialized_ = true; }
   bool initialized() const { return initialized_; }
   void NewDesignEvent(const std::string& name, const nlohmann::ordered_json& fields);
+  void NewDesignEvent(std::string_view name, AnalyticsFields fields);
   // The answer comes on the main thread a frame later; the simulated system answers `answer`.
   void RequestTrackingAuthorization(std::function<void(TrackingAuthorizationStatus)> listener);
   void SetTrackingAnswer(TrackingAuthorizationStatus answer) { answer_ = answer; }

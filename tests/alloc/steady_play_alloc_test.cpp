@@ -1,10 +1,10 @@
 // Steady play must not touch the heap: level 10 played headless by the built-in player, every
-// allocation on the game's thread counted over half a minute of play between two coffee breaks
-// once the level has warmed up. This executable replaces the global operator new so that nothing
-// else is counted by accident.
+// allocation on the game's thread counted once the level and a first coffee break have warmed up:
+// over half a minute of play between two breaks, then through the whole of the next break. This
+// executable replaces the global operator new so that nothing else is counted by accident.
 //
-// TRAPFALL_ALLOC_TRACE=N prints the call stacks of the first N allocations in the window, to find
-// where they come from.
+// TRAPFALL_ALLOC_TRACE=N prints the call stacks of the first N allocations counted, to find where
+// they come from.
 #include <gtest/gtest.h>
 
 #include <execinfo.h>
@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
+#include "ads/Scripts/InterstitialListener.h"
 #include "app/lib/bot.h"
 #include "content/content.h"
 #include "engine/core/world.h"
@@ -129,6 +130,21 @@ class SteadyPlay : public ::testing::Test {
   app::LevelWatch watch;
 };
 
+// Counts the game thread's heap blocks over at most `maxFrames` frames, or until `stop` says enough.
+template <class Frame, class Stop>
+long CountAllocations(int maxFrames, int& frames, Frame frame, Stop stop) {
+  gAllocations = 0;
+  gGameThread = std::this_thread::get_id();
+  gCounting = true;
+  frames = 0;
+  while (frames < maxFrames && frame()) {
+    gFrame = ++frames;
+    if (stop()) break;
+  }
+  gCounting = false;
+  return gAllocations.exchange(0);
+}
+
 TEST_F(SteadyPlay, LevelTenPlaysWithoutHeapAllocations) {
   if (!COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   if (const char* traces = std::getenv("TRAPFALL_ALLOC_TRACE")) {
@@ -136,11 +152,19 @@ TEST_F(SteadyPlay, LevelTenPlaysWithoutHeapAllocations) {
     void* warm[1];
     backtrace(warm, 1);  // loads the unwinder before the window opens
   }
+  // The counter itself must see a block taken.
+  gGameThread = std::this_thread::get_id();
+  gCounting = true;
+  gSink = ::operator new(32);
+  ::operator delete(gSink);
+  gCounting = false;
+  ASSERT_EQ(gAllocations.exchange(0), 1) << "the allocation counter does not count";
+
   // Warm-up: the field built (full after about a minute), every pool and buffer at the size play
   // needs, chibis climbing, falling, dying and coming back from the pool.
   constexpr int kWarmUpFrames = 60 * 120;
   for (int i = 0; i < kWarmUpFrames; ++i) ASSERT_TRUE(Frame()) << "level 10 ended during the warm-up";
-  // A coffee break stops play for its ad and gift: the window is the play between two of them.
+  // The first coffee break (panel, ad, gift and coin flight) warms what only a break uses.
   auto* coffee = world->FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
   ASSERT_NE(coffee, nullptr);
   bool breakSeen = false;
@@ -151,25 +175,42 @@ TEST_F(SteadyPlay, LevelTenPlaysWithoutHeapAllocations) {
   ASSERT_TRUE(breakSeen && !coffee->IsBreakRunning()) << "no coffee break came and went in two minutes";
   // The break's ad closes and its gift of coins lands.
   for (int i = 0; i < 60 * 10; ++i) ASSERT_TRUE(Frame());
+  auto frame = [this] { return Frame(); };
 
-  constexpr int kWindowFrames = 60 * 30;
-  gAllocations = 0;
-  gGameThread = std::this_thread::get_id();
-  gCounting = true;
-  // The counter itself must see a block taken.
-  gSink = ::operator new(32);
-  ::operator delete(gSink);
-  ASSERT_EQ(gAllocations.exchange(0), 1) << "the allocation counter does not count";
+  // Play between two breaks.
+  constexpr int kPlayFrames = 60 * 30;
   int frames = 0;
-  bool breakInWindow = false;
-  while (frames < kWindowFrames && Frame()) {
-    gFrame = ++frames;
-    breakInWindow = breakInWindow || coffee->IsBreakRunning();
+  bool breakInPlay = false;
+  const long inPlay = CountAllocations(kPlayFrames, frames, frame, [&] {
+    breakInPlay = breakInPlay || coffee->IsBreakRunning();
+    return false;
+  });
+  EXPECT_EQ(frames, kPlayFrames) << "level 10 ended inside the window";
+  EXPECT_FALSE(breakInPlay) << "the next coffee break came inside the window";
+  EXPECT_EQ(inPlay, 0) << "heap allocations in " << frames << " frames of steady play";
+
+  // The next whole coffee break: from shortly before the interstitial clock runs out until its coins
+  // have landed and a second has passed.
+  auto* clock = Tandrel::InterstitialListener::Instance();
+  ASSERT_NE(clock, nullptr);
+  for (int i = 0; i < 60 * 180 && clock->interCounter < clock->interstitialWaitTime - 2; ++i) {
+    ASSERT_FALSE(coffee->IsBreakRunning()) << "a coffee break came before its clock ran out";
+    ASSERT_TRUE(Frame()) << "level 10 ended before the next coffee break";
   }
-  gCounting = false;
-  EXPECT_EQ(frames, kWindowFrames) << "level 10 ended inside the window";
-  EXPECT_FALSE(breakInWindow) << "the next coffee break came inside the window";
-  EXPECT_EQ(gAllocations.load(), 0) << "heap allocations in " << frames << " frames of steady play";
+  breakSeen = false;
+  int afterBreak = 0;
+  const size_t linesBefore = world->log().Captured().size();
+  const long throughBreak = CountAllocations(60 * 30, frames, frame, [&] {
+    breakSeen = breakSeen || coffee->IsBreakRunning();
+    if (breakSeen && !coffee->IsBreakRunning()) ++afterBreak;
+    return afterBreak >= 60;
+  });
+  ASSERT_EQ(afterBreak, 60) << "no coffee break came and went";
+  // The one block allowed: the engine's debug log keeps each line it captures in a block of its own,
+  // and the ad network writes its calls there while the publishing layer's debug logging is on.
+  const auto logged = static_cast<long>(world->log().Captured().size() - linesBefore);
+  EXPECT_LE(throughBreak, logged) << "heap allocations in " << frames << " frames through a coffee break, " << logged
+                                  << " of them debug log lines";
 }
 
 }  // namespace

@@ -305,6 +305,7 @@ struct RawBody {
   int variant = 0;
   bool kinematic = false;
   bool inWorld = false;
+  bool parked = false;  // kinematic and touching nothing: kept out of the world, as the engine does
   std::vector<RawJoint*> joints;
 };
 
@@ -459,6 +460,10 @@ class RawReplay {
       b.inWorld = true;
       return;
     }
+    if (b.kinematic && v.solids.empty() && v.triggers.empty()) {
+      b.parked = true;
+      return;
+    }
     btRigidBody& body = *b.body;
     const LoadBody& spec = *b.spec;
     body.setCollisionShape(v.shape);
@@ -500,6 +505,7 @@ class RawReplay {
   }
 
   void Leave(RawBody& b) {
+    b.parked = false;
     if (!b.inWorld) return;
     b.inWorld = false;
     if (!b.body) {
@@ -594,7 +600,7 @@ class RawReplay {
         b.body->activate(true);
         break;
       case Op::Shapes: {
-        const bool was = b.inWorld;
+        const bool was = b.inWorld || b.parked;
         btTransform objectWorld = ObjectPose(b);
         Leave(b);
         b.variant = e.variant;

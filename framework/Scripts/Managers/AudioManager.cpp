@@ -34,6 +34,17 @@ void AudioManager::Initialize() {
   lastPlayed_.clear();
   pitchRandom_.InitState(engine::World::Current().seed());
   holder.AddComponent<GameSounds>();
+  size_t voices = 0;
+  for (const AudioContainer& container : sounds) voices += static_cast<size_t>(container.voices);
+  audioPool.reserve(voices + sounds.size());
+  for (const AudioContainer& container : sounds) {
+    for (int i = 0; i < container.voices; ++i) {
+      const size_t before = audioPool.size();
+      CreatePoolableSound(container.type, false, poolParent.Get());
+      if (audioPool.size() == before) break;  // no clip: nothing to keep ready
+      audioPool.back().sound->gameObject().SetActive(false);
+    }
+  }
   MusicPlayer::Play(music);
 }
 

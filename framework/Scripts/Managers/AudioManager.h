@@ -32,6 +32,9 @@ struct AudioContainer {
   // Seconds of game time before the type plays again; plays asked for sooner are dropped, so that a
   // shower of hits stays a rattle and not a roar (0: every play).
   float minInterval = 0;
+  // Sources made idle at every wake-up: as many as a busy scene plays of the type at once, so that
+  // play does not have to make more.
+  int voices = 0;
 };
 
 // An audio source made for a type; idle while it sits in the manager's list.

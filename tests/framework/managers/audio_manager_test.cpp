@@ -56,6 +56,28 @@ class AudioManagerTest : public ::testing::Test {
 
 }  // namespace
 
+TEST(AudioManagerVoicesTest, VoicesWaitIdleFromTheWakeUpAndPlaysTakeThemFirst) {
+  engine::World world;
+  AudioManager manager;
+  AudioContainer container;
+  container.type = AudioType::Hit;
+  container.clip = Clip();
+  container.voices = 3;
+  manager.sounds.push_back(container);
+  manager.Initialize();
+  EXPECT_EQ(manager.IdleCount(AudioType::Hit), 3u);
+  const auto ready = world.FindObjectsOfType<AudioSource>(true);
+  ASSERT_EQ(ready.size(), 3u);
+  for (const AudioSource* s : ready) EXPECT_FALSE(s->gameObject().activeSelf()) << "a ready voice waits inactive";
+
+  std::set<AudioSource*> played;
+  for (int i = 0; i < 3; ++i) played.insert(ActionManager::PlayAudio(AudioType::Hit, true, nullptr));
+  EXPECT_EQ(played.size(), 3u);
+  EXPECT_EQ(world.FindObjectsOfType<AudioSource>(true).size(), 3u) << "the ready voices were used, none made";
+  EXPECT_NE(ActionManager::PlayAudio(AudioType::Hit, true, nullptr), nullptr) << "a fourth at once is made";
+  ActionManager::ClearActionManagerData();
+}
+
 TEST_F(AudioManagerTest, OverlappingPlaysUseTwoSourcesAndBothComeBack) {
   AudioSource* first = ActionManager::PlayAudio(AudioType::Default, true, nullptr);
   world.StepFrames(10);

@@ -154,6 +154,8 @@ TEST(ManagerAssetsTest, BadManagerFilesAreRefusedWithTheirReason) {
       {R"({"type":"AudioManager","sounds":[{"type":11}]})", "sound type 11 is not a known value"},
       {R"({"type":"AudioManager","sounds":[{"type":0,"pitchRange":[1]}]})", "pitchRange"},
       {R"({"type":"AudioManager","sounds":[{"type":1,"minInterval":-1}]})", "minInterval"},
+      {R"({"type":"AudioManager","sounds":[{"type":1,"voices":2.5}]})", "voices"},
+      {R"({"type":"AudioManager","sounds":[{"type":1,"voices":-1}]})", "voices"},
       {R"({"type":"AudioManager","sounds":[{"type":2,"clip":{"tune":{"tracks":[{"notes":"C5 Q3"}]}}}]})", "Q3"},
       {R"({"type":"AudioManager","music":{"clip":{"preset":"Pop"},"clipVolume":2}})", "music"},
       {R"({"type":"AudioManager","sounds":[{"type":0,"clip":{"wav":"../secret.wav"}}]})", "climbs out"},

@@ -99,9 +99,13 @@ class CoinFlightTest : public MoneyDisplayTest {
     PrefManager::SetMoney(0);
     world->StepFrames(1);
   }
+  // Coins on screen: those that landed wait, hidden, for the next flight.
   int Coins() {
     engine::GameObject* parent = particle->moneyParentObject.Get();
-    return parent ? static_cast<int>(parent->transform().children().size()) : -1;
+    if (!parent) return -1;
+    int shown = 0;
+    for (const engine::Transform* coin : parent->transform().children()) shown += coin->gameObject().activeSelf();
+    return shown;
   }
   MoneyParticle* particle = nullptr;
 };

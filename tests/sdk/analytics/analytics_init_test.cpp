@@ -33,6 +33,12 @@ class AnalyticsTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
     return out;
   }
+  std::vector<std::string> RawLines(const std::string& service) {
+    std::vector<std::string> out;
+    std::ifstream in(world.dataFolder().Root() / "analytics" / (service + ".jsonl"));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
 
   engine::World world;
 };
@@ -82,6 +88,18 @@ TEST_F(AnalyticsTest, CustomEventParameterLists) {
             json::parse(R"([{"name":"level","value":5},{"name":"tab","value":"money"},
                             {"name":"count","value":"2"},{"name":"level","value":"5"}])"));
   EXPECT_EQ(Lines("game").at(1)["fields"].dump(), R"({"tab":"money","count":2,"level":5})");
+}
+
+TEST_F(AnalyticsTest, AnEventWithOnlyTheLevelWritesTheBytesOfTheGeneralOne) {
+  StartServices();
+  // The first goes the way written without heap blocks, the second through the general parameters.
+  AnalyticsInit::Instance().CustomEvent(CustomEvent::INTER_CALLBACK, -37);
+  AnalyticsInit::Instance().CustomEvent(CustomEvent::INTER_CALLBACK, -37, AnalyticsParameters{{"level", 0}});
+  for (const char* s : {"level", "event", "attribution", "game"}) {
+    const std::vector<std::string> lines = RawLines(s);
+    ASSERT_EQ(lines.size(), 2u) << s;
+    EXPECT_EQ(lines[0], lines[1]) << s;
+  }
 }
 
 TEST_F(AnalyticsTest, AppOpenUsesTheRemoteTokenAndAnEmptyTokenSendsNothing) {

@@ -45,6 +45,39 @@ TEST(ServicesControllerTest, ABannerImpressionReachesAttributionOnceAndEventAnal
   }
 }
 
+std::vector<std::string> RawLines(engine::World& world, const std::string& service) {
+  std::vector<std::string> out;
+  std::ifstream in(world.dataFolder().Root() / "analytics" / (service + ".jsonl"));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(ServicesControllerTest, ImpressionLinesHoldTheBytesOfTheGeneralRecords) {
+  engine::World world;
+  ServicesController::OnImpressionTrackedEvent("inter-main-c3d4-long-unit", {"Net \"A\"", "", 0.0123456789}, "Interstitial");
+  // The same impression through the services' general records.
+  services::AnalyticsServices& s = services::AnalyticsServices::Of(world);
+  services::AttributionAdRevenue record;
+  record.source = ServicesController::AD_REVENUE_SOURCE;
+  record.revenue = 0.0123456789;
+  record.network = "Net \"A\"";
+  record.adUnit = "inter-main-c3d4-long-unit";
+  record.callbackParameters = {{"ad_format", "Interstitial"}};
+  s.attribution.TrackAdRevenue(record);
+  const std::vector<services::EventParameter> params{{"ad_platform", std::string(ServicesController::AD_PLATFORM)},
+                                                     {"ad_source", std::string("Net \"A\"")},
+                                                     {"ad_unit_name", std::string("inter-main-c3d4-long-unit")},
+                                                     {"ad_format", std::string("Interstitial")},
+                                                     {"value", 0.0123456789},
+                                                     {"currency", std::string("USD")}};
+  s.event.LogEvent("ad_impression", params);
+  const std::vector<std::string> attribution = RawLines(world, "attribution"), events = RawLines(world, "event");
+  ASSERT_EQ(attribution.size(), 2u);
+  EXPECT_EQ(attribution[0], attribution[1]);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], events[2]);
+}
+
 TEST(ServicesControllerTest, PushTokensAreNeverLogged) {
   engine::World world;
   world.CreateGameObject("ServicesController").AddComponent<ServicesController>();
