@@ -9,6 +9,8 @@ PACKAGES=(
   libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
+  # opened by name while the game runs (window and sound, the display, the network)
+  libsdl2-2.0-0 libx11-6 libcurl4
   libstb-dev fonts-dejavu-core
   chromium
   clang libclang-rt-14-dev

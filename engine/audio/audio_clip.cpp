@@ -114,6 +114,23 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
     : name_(std::move(name)), samples_(std::move(samples)), channels_(std::max(channels, 1)),
       frequency_(std::max(frequency, 1)) {
   samples_.resize(samples_.size() - samples_.size() % static_cast<size_t>(channels_));
+  frames_ = samples_.size() / static_cast<size_t>(channels_);
+}
+
+AudioClip::AudioClip(std::string name, size_t frames, int channels, int frequency,
+                     std::function<std::vector<float>()> make)
+    : name_(std::move(name)), make_(std::move(make)), frames_(frames), channels_(std::max(channels, 1)),
+      frequency_(std::max(frequency, 1)) {}
+
+const std::vector<float>& AudioClip::samples() const {
+  std::call_once(made_, [this] {
+    if (!make_) return;
+    samples_ = make_();
+    // The length was promised before the samples were made: hold to it.
+    samples_.resize(frames_ * static_cast<size_t>(channels_), 0.0f);
+    make_ = nullptr;
+  });
+  return samples_;
 }
 
 AudioClip::Blip AudioClip::Pop() {
@@ -138,9 +155,9 @@ AudioClip::Blip AudioClip::Coin() {
   return b;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, const Blip& b) {
-  const int rate = std::clamp(b.frequency, 8000, 192000);
-  const size_t frames = static_cast<size_t>(std::max(0.0f, b.seconds) * static_cast<float>(rate));
+namespace {
+
+std::vector<float> MakeBlip(const AudioClip::Blip& b, int rate, size_t frames) {
   std::vector<float> out(frames);
   double phase = 0;
   Noise noise;
@@ -157,7 +174,15 @@ std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, const Blip& b
     if (b.noise > 0) sample = sample * (1.0f - std::min(b.noise, 1.0f)) + noise.Next() * 0.7f * std::min(b.noise, 1.0f);
     out[i] = sample * envelope * b.volume;
   }
-  return std::make_shared<AudioClip>(std::move(name), std::move(out), 1, rate);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Synthesize(std::string name, const Blip& b) {
+  const int rate = std::clamp(b.frequency, 8000, 192000);
+  const size_t frames = static_cast<size_t>(std::max(0.0f, b.seconds) * static_cast<float>(rate));
+  return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, [b, rate, frames] { return MakeBlip(b, rate, frames); });
 }
 
 float AudioClip::NoteHz(std::string_view note) {
@@ -199,28 +224,12 @@ bool AudioClip::CheckTune(const Tune& tune, std::string* error) {
   return true;
 }
 
-std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tune& tune, std::string* error) {
-  if (!CheckTune(tune, error)) return nullptr;
-  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
-    if (error) *error = why;
-    return nullptr;
-  };
-  if (!(tune.stepsPerMinute >= 30 && tune.stepsPerMinute <= 6000)) return fail("steps per minute must be 30..6000");
-  if (tune.tracks.empty()) return fail("a tune needs at least one track");
-  const int rate = std::clamp(tune.frequency, 8000, 192000);
-  const double stepSeconds = 60.0 / tune.stepsPerMinute;
-  std::vector<std::vector<Note>> tracks(tune.tracks.size());
-  int longest = 0;
-  for (size_t t = 0; t < tune.tracks.size(); ++t) {
-    int steps = 0;
-    if (!ReadNotes(tune.tracks[t].notes, tracks[t], steps, error)) return nullptr;
-    longest = std::max(longest, steps);
-  }
-  if (longest == 0) return fail("a tune needs at least one note");
-  constexpr double kTail = 0.35;
-  const double seconds = longest * stepSeconds + (tune.loop ? 0.0 : kTail);
-  if (seconds > 120) return fail("a tune lasts at most two minutes");
-  const size_t frames = static_cast<size_t>(seconds * rate);
+namespace {
+
+std::vector<float> MakeTune(const AudioClip::Tune& tune, int rate, double stepSeconds,
+                            const std::vector<std::vector<Note>>& tracks, size_t frames) {
+  using Blip = AudioClip::Blip;
+  using Tune = AudioClip::Tune;
   std::vector<float> out(frames, 0.0f);
   constexpr float kAttack = 0.006f, kRelease = 0.03f;
   const float perSample = 1.0f / static_cast<float>(rate);
@@ -237,7 +246,7 @@ std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tun
       const size_t heldFrames = static_cast<size_t>(held * rate);
       const size_t past = first + heldFrames + static_cast<size_t>(kRelease * static_cast<float>(rate));
       const size_t last = tune.loop ? std::min(past, first + frames) : std::min(frames, past);
-      // Oscillators by recurrence, not by a sine or a floor per sample: a tune is made at load time.
+      // Oscillators by recurrence, not by a sine or a floor per sample: a tune is made as the game runs.
       const double w = 2.0 * math::kPi * note.hz / rate;
       const double k = 2.0 * std::cos(w);
       double s1 = 0, s2 = -std::sin(w);  // sin of this sample and of the one before
@@ -272,7 +281,37 @@ std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tun
     }
   }
   for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
-  return std::make_shared<AudioClip>(std::move(name), std::move(out), 1, rate);
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tune& tune, std::string* error) {
+  if (!CheckTune(tune, error)) return nullptr;
+  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!(tune.stepsPerMinute >= 30 && tune.stepsPerMinute <= 6000)) return fail("steps per minute must be 30..6000");
+  if (tune.tracks.empty()) return fail("a tune needs at least one track");
+  const int rate = std::clamp(tune.frequency, 8000, 192000);
+  const double stepSeconds = 60.0 / tune.stepsPerMinute;
+  std::vector<std::vector<Note>> tracks(tune.tracks.size());
+  int longest = 0;
+  for (size_t t = 0; t < tune.tracks.size(); ++t) {
+    int steps = 0;
+    if (!ReadNotes(tune.tracks[t].notes, tracks[t], steps, error)) return nullptr;
+    longest = std::max(longest, steps);
+  }
+  if (longest == 0) return fail("a tune needs at least one note");
+  constexpr double kTail = 0.35;
+  const double seconds = longest * stepSeconds + (tune.loop ? 0.0 : kTail);
+  if (seconds > 120) return fail("a tune lasts at most two minutes");
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  auto make = [tune, rate, stepSeconds, tracks = std::move(tracks), frames] {
+    return MakeTune(tune, rate, stepSeconds, tracks, frames);
+  };
+  return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(make));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path) {

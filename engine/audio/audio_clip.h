@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,14 +13,18 @@ namespace engine {
 class AudioClip {
  public:
   AudioClip(std::string name, std::vector<float> samples, int channels, int frequency);
+  // A clip of a known length whose samples `make` produces the first time they are read: a game
+  // starts without making the sounds it may never play. `make` gives frames * channels samples.
+  AudioClip(std::string name, size_t frames, int channels, int frequency, std::function<std::vector<float>()> make);
 
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }  // frames per second
-  size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
+  size_t frames() const { return frames_; }
   // Seconds at pitch 1.
   float length() const { return static_cast<float>(frames()) / static_cast<float>(frequency_); }
-  const std::vector<float>& samples() const { return samples_; }
+  // Made on the first call; the mixer is handed clips already made, so that happens on the game thread.
+  const std::vector<float>& samples() const;
 
   // A short synthesised tone: a sweep from startHz to endHz with a fast attack and a fading tail.
   struct Blip {
@@ -73,7 +79,10 @@ class AudioClip {
 
  private:
   std::string name_;
-  std::vector<float> samples_;
+  mutable std::vector<float> samples_;
+  mutable std::function<std::vector<float>()> make_;
+  mutable std::once_flag made_;
+  size_t frames_ = 0;
   int channels_;
   int frequency_;
 };

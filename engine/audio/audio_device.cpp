@@ -5,9 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include <SDL2/SDL.h>
-
 #include "engine/platform/log.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 namespace {
@@ -41,8 +40,14 @@ bool AudioDevice::Open() {
     LogWarning("Audio: no sound card or sound server; sounds are silent");
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogWarning(std::string("Audio: no sound system (") + SDL_GetError() + "); sounds are silent");
+  std::string missing;
+  sdl_ = SdlLibrary::Open(&missing);
+  if (!sdl_) {
+    LogWarning("Audio: the sound library could not be loaded (" + missing + "); sounds are silent");
+    return false;
+  }
+  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogWarning(std::string("Audio: no sound system (") + sdl_->GetError() + "); sounds are silent");
     return false;
   }
   started_ = true;
@@ -56,21 +61,21 @@ bool AudioDevice::Open() {
   mixer_ = std::make_unique<Mixer>(want.freq);
   want.userdata = mixer_.get();
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    LogWarning(std::string("Audio: no output device (") + SDL_GetError() + "); sounds are silent");
+    LogWarning(std::string("Audio: no output device (") + sdl_->GetError() + "); sounds are silent");
     Close();
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_->PauseAudioDevice(device_, 0);
   return true;
 }
 
 void AudioDevice::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  if (device_ != 0) sdl_->CloseAudioDevice(device_);  // waits for the callback to finish
   device_ = 0;
   mixer_.reset();
-  if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (started_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   started_ = false;
 }
 

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+struct SdlLibrary;
+
 // The system's sound output, fed by a mixer from the device's own thread.
 class AudioDevice {
  public:
@@ -21,6 +23,7 @@ class AudioDevice {
   Mixer* mixer() { return mixer_.get(); }
 
  private:
+  const SdlLibrary* sdl_ = nullptr;  // opened with the first device
   uint32_t device_ = 0;
   std::unique_ptr<Mixer> mixer_;
   bool started_ = false;

@@ -18,6 +18,7 @@ const Mixer::Voice* Mixer::Find(VoiceId id) const { return const_cast<Mixer*>(th
 Mixer::VoiceId Mixer::Start(std::shared_ptr<const AudioClip> clip, float volume, float pitch, bool loop,
                             double startSeconds) {
   if (!clip || clip->frames() == 0) return 0;
+  clip->samples();  // a clip made on first play is made here, on the game thread, not in the device's
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];

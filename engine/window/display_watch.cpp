@@ -2,6 +2,8 @@
 // that collide with ordinary code.
 #include "engine/window/display_watch.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include "engine/platform/log.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 namespace {
@@ -19,6 +22,27 @@ std::atomic<bool> lost{false};
 void* display = nullptr;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+// The X library's calls the watch makes. The window library has the X library open already when
+// its window is on X, so this only finds it.
+struct XLibrary {
+  decltype(&XSetErrorHandler) SetErrorHandler = nullptr;
+  decltype(&XSetIOErrorHandler) SetIOErrorHandler = nullptr;
+  decltype(&XSync) Sync = nullptr;
+
+  static const XLibrary* Open() {
+    static const XLibrary library = [] {
+      XLibrary x;
+      if (void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
+        x.SetErrorHandler = reinterpret_cast<decltype(x.SetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
+        x.SetIOErrorHandler = reinterpret_cast<decltype(x.SetIOErrorHandler)>(dlsym(handle, "XSetIOErrorHandler"));
+        x.Sync = reinterpret_cast<decltype(x.Sync)>(dlsym(handle, "XSync"));
+      }
+      return x;
+    }();
+    return library.SetErrorHandler && library.SetIOErrorHandler && library.Sync ? &library : nullptr;
+  }
+};
+
 int OnError(Display*, XErrorEvent* error) {
   if (!lost.exchange(true))
     LogWarning("Graphics: the window is gone (X error " + std::to_string(error->error_code) + "); quitting");
@@ -41,12 +65,19 @@ int OnError(Display*, XErrorEvent* error) {
 void DisplayWatch::Start(SDL_Window* window) {
   lost = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
+  const SdlLibrary* sdl = SdlLibrary::Open();
+  if (!window || !sdl) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!sdl->GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  const XLibrary* x = XLibrary::Open();
+  if (!x) {
+    LogWarning("Graphics: the X library could not be found; a lost display ends the game at once");
+    return;
+  }
   display = info.info.x11.display;
-  XSetErrorHandler(OnError);
-  XSetIOErrorHandler(OnConnectionLost);
+  x->SetErrorHandler(OnError);
+  x->SetIOErrorHandler(OnConnectionLost);
 #else
   (void)window;
 #endif
@@ -54,7 +85,7 @@ void DisplayWatch::Start(SDL_Window* window) {
 
 void DisplayWatch::Stop() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (display) XSync(static_cast<Display*>(display), False);
+  if (display) XLibrary::Open()->Sync(static_cast<Display*>(display), False);
 #endif
   display = nullptr;
 }

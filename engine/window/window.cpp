@@ -6,10 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include <SDL2/SDL.h>
-
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/window/display_watch.h"
 
 namespace engine {
@@ -36,17 +35,23 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
     LogWarning("Graphics: no display; running headless");
     return false;
   }
+  std::string missing;
+  sdl_ = SdlLibrary::Open(&missing);
+  if (!sdl_) {
+    LogWarning("Graphics: the window library could not be loaded (" + missing + "); running headless");
+    return false;
+  }
   // Real touches stay touches; the mouse is turned into a finger by the input system.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    LogWarning(std::string("Graphics: no display (") + SDL_GetError() + "); running headless");
+  sdl_->SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl_->SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl_->SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogWarning(std::string("Graphics: no display (") + sdl_->GetError() + "); running headless");
     return false;
   }
   videoStarted_ = true;
   // Without a reachable display SDL falls back on drivers that show nothing: that is no window.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl_->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !(asked && std::strcmp(asked, driver) == 0)) {
@@ -56,7 +61,7 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   }
 
   SDL_Rect usable{0, 0, screen.width, screen.height};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (sdl_->GetDisplayUsableBounds(0, &usable) != 0) sdl_->GetDisplayBounds(0, &usable);
   const float share = std::clamp(options.desktopShare, 0.1f, 1.0f);
   float scale = std::min({1.0f, share * static_cast<float>(usable.w) / static_cast<float>(screen.width),
                           share * static_cast<float>(usable.h) / static_cast<float>(screen.height)});
@@ -64,60 +69,60 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale)));
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!window_) {
-    LogWarning(std::string("Graphics: cannot open a window (") + SDL_GetError() + "); running headless");
+    LogWarning(std::string("Graphics: cannot open a window (") + sdl_->GetError() + "); running headless");
     Close();
     return false;
   }
-  context_ = SDL_GL_CreateContext(window_);
+  context_ = sdl_->GL_CreateContext(window_);
   if (!context_) {
-    LogWarning(std::string("Graphics: no OpenGL 3.3 core context (") + SDL_GetError() + "); running headless");
+    LogWarning(std::string("Graphics: no OpenGL 3.3 core context (") + sdl_->GetError() + "); running headless");
     Close();
     return false;
   }
-  SDL_GL_MakeCurrent(window_, context_);
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  sdl_->GL_MakeCurrent(window_, context_);
+  sdl_->GL_SetSwapInterval(options.vsync ? 1 : 0);
   DisplayWatch::Start(window_);
   return true;
 }
 
 void Window::Close() {
-  if (context_) SDL_GL_DeleteContext(context_);
+  if (context_) sdl_->GL_DeleteContext(context_);
   context_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) sdl_->DestroyWindow(window_);
   window_ = nullptr;
   DisplayWatch::Stop();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
 }
 
 int Window::drawableWidth() const {
   int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (window_) sdl_->GL_GetDrawableSize(window_, &w, &h);
   return w;
 }
 
 int Window::drawableHeight() const {
   int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (window_) sdl_->GL_GetDrawableSize(window_, &w, &h);
   return h;
 }
 
-void* Window::GetProcAddress(const char* name) const { return SDL_GL_GetProcAddress(name); }
+void* Window::GetProcAddress(const char* name) const { return sdl_ ? sdl_->GL_GetProcAddress(name) : nullptr; }
 
 void Window::MakeCurrent() {
-  if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
+  if (window_ && context_) sdl_->GL_MakeCurrent(window_, context_);
 }
 
 void Window::Swap() {
-  if (window_ && !DisplayWatch::Lost()) SDL_GL_SwapWindow(window_);
+  if (window_ && !DisplayWatch::Lost()) sdl_->GL_SwapWindow(window_);
 }
 
 Rect Window::Fit(const ScreenProfile& screen, Vec2 area) {
@@ -140,7 +145,7 @@ Rect Window::ContentRect() const {
 
 Vec2 Window::ToScreen(float x, float y) const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  sdl_->GetWindowSize(window_, &w, &h);
   return WindowToScreen(screen_, {static_cast<float>(w), static_cast<float>(h)}, {x, y});
 }
 
@@ -152,7 +157,7 @@ void Window::PumpEvents(World& world) {
   }
   const Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl_->PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         world.Quit();

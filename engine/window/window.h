@@ -10,6 +10,8 @@ struct SDL_Window;
 
 namespace engine {
 
+struct SdlLibrary;
+
 class World;
 
 struct WindowOptions {
@@ -72,6 +74,7 @@ class Window {
  private:
   Vec2 ToScreen(float windowX, float windowY) const;
 
+  const SdlLibrary* sdl_ = nullptr;  // opened with the first window
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   ScreenProfile screen_;

@@ -1,14 +1,12 @@
 #include "services/http/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "services/backend/backend_server.h"
+#include "services/http/curl_library.h"
 
 namespace services {
 
@@ -17,10 +15,8 @@ namespace {
 // Ended transfers kept for reuse, at most.
 constexpr size_t kSpareTransfers = 8;
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Only reached through a handle, so the library is open by then.
+const CurlLibrary& Curl() { return *CurlLibrary::Open(); }
 
 void AssignLower(std::string& out, std::string_view s) {
   out.assign(s);
@@ -65,15 +61,15 @@ struct HttpClient::Transfer {
   size_t headerCount = 0;
 
   ~Transfer() {
-    if (headerList) curl_slist_free_all(headerList);
-    if (easy) curl_easy_cleanup(easy);
+    if (headerList) Curl().slist_free_all(headerList);
+    if (easy) Curl().easy_cleanup(easy);
   }
 
   // Ready for the next request, its buffers and handle kept.
   void Reset() {
-    if (headerList) curl_slist_free_all(headerList);
+    if (headerList) Curl().slist_free_all(headerList);
     headerList = nullptr;
-    if (easy) curl_easy_reset(easy);
+    if (easy) Curl().easy_reset(easy);
     id = 0;
     callback = nullptr;
     response.reached = false;
@@ -120,9 +116,20 @@ struct HttpClient::Transfer {
   }
 };
 
-HttpClient::HttpClient() {
-  GlobalInit();
-  multi_ = curl_multi_init();
+HttpClient::HttpClient() = default;
+
+bool HttpClient::OpenNetwork() {
+  if (multi_) return true;
+  if (!networkMissing_.empty()) return false;
+  std::string why;
+  curl_ = CurlLibrary::Open(&why);
+  if (curl_) multi_ = curl_->multi_init();
+  if (!multi_) {
+    networkMissing_ = "the network library could not be loaded (" + (curl_ ? std::string("no transfer set") : why) + ")";
+    engine::LogError("HTTP: " + networkMissing_ + "; requests are not sent");
+    return false;
+  }
+  return true;
 }
 
 void HttpClient::RouteToBackend(const std::string& baseUrl) {
@@ -168,10 +175,12 @@ bool HttpClient::StartEmbeddedBackend() {
 }
 
 HttpClient::~HttpClient() {
-  for (auto& t : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+  if (multi_)
+    for (auto& t : transfers_)
+      if (t->easy) curl_->multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
   transfers_.clear();
   spare_.clear();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpClient& HttpClient::Of(engine::World& world) {
@@ -235,32 +244,45 @@ HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* 
   RouteInto(requestUrl, routed_);
   const float requested = request ? request->timeoutSeconds : 0;
   float timeout = requested > 0 ? requested : timeoutSeconds_;
-  if (!t->easy) t->easy = curl_easy_init();
+  HttpRequestId id = t->id;
+  if (!OpenNetwork()) {
+    // Delivered like any reply that reached no server.
+    t->response.error = networkMissing_;
+    t->done = true;
+    transfers_.push_back(std::move(t));
+    return id;
+  }
+  if (!t->easy) t->easy = curl_->easy_init();
   CURL* easy = t->easy;
-  curl_easy_setopt(easy, CURLOPT_URL, routed_.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+  if (!easy) {
+    t->response.error = "no transfer could be set up";
+    t->done = true;
+    transfers_.push_back(std::move(t));
+    return id;
+  }
+  curl_->easy_setopt(easy, CURLOPT_URL, routed_.c_str());
+  curl_->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_->easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
+  curl_->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000.0f));
+  curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_->easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+  curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_->easy_setopt(easy, CURLOPT_PRIVATE, t.get());
   if (request)
     for (const auto& [name, value] : request->headers)
-      t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
-  if (t->headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+      t->headerList = curl_->slist_append(t->headerList, (name + ": " + value).c_str());
+  if (t->headerList) curl_->easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
 
-  HttpRequestId id = t->id;
-  CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  CURLMcode added = curl_->multi_add_handle(static_cast<CURLM*>(multi_), easy);
   if (added != CURLM_OK) {
-    t->response.error = curl_multi_strerror(added);
+    t->response.error = curl_->multi_strerror(added);
     t->done = true;
   }
   transfers_.push_back(std::move(t));
@@ -276,28 +298,29 @@ void HttpClient::Cancel(HttpRequestId id) {
 
 void HttpClient::Finish(Transfer& t, int result) {
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   t.response.status = status;
   // A server that sent a status line was reached, whatever went wrong after it.
   t.response.reached = result == CURLE_OK || status > 0;
   if (result != CURLE_OK) {
     t.response.error = t.overflow ? "response body too large"
-                                  : (t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(result)));
+                                  : (t.errorBuffer[0] ? t.errorBuffer : curl_->easy_strerror(static_cast<CURLcode>(result)));
   }
   t.done = true;
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  curl_->multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
 }
 
 void HttpClient::Poll(int waitMs) {
+  if (!multi_) return;
   CURLM* multi = static_cast<CURLM*>(multi_);
   int running = 0;
-  if (waitMs > 0) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
-  curl_multi_perform(multi, &running);
+  if (waitMs > 0) curl_->multi_poll(multi, nullptr, 0, waitMs, nullptr);
+  curl_->multi_perform(multi, &running);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* message = curl_->multi_info_read(multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     Transfer* t = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+    curl_->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
     if (t) Finish(*t, message->data.result);
   }
 }
@@ -320,7 +343,7 @@ void HttpClient::DeliverDue(bool manualClock, int64_t frame) {
     }
     std::unique_ptr<Transfer> owned = std::move(transfers_[i]);
     transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!owned->done) curl_multi_remove_handle(static_cast<CURLM*>(multi_), owned->easy);
+    if (!owned->done) curl_->multi_remove_handle(static_cast<CURLM*>(multi_), owned->easy);
     owned->EndHeaders();
     if (!owned->cancelled && owned->callback) {
       try {

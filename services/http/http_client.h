@@ -17,6 +17,7 @@ class World;
 namespace services {
 
 class BackendServer;
+struct CurlLibrary;
 
 struct HttpResponse {
   // False when no server answered: the name did not resolve, the connection failed or timed out
@@ -110,10 +111,15 @@ class HttpClient : public engine::System {
   void DeliverDue(bool manualClock, int64_t frame);
   void Finish(Transfer& t, int result);
 
+  // Opens the network library and the transfer set on the first request; false (logged once) when
+  // the library is missing, and every request then ends as a reply that reached no server.
+  bool OpenNetwork();
   void RouteToBackend(const std::string& baseUrl);
   bool StartEmbeddedBackend();
 
+  const CurlLibrary* curl_ = nullptr;
   void* multi_ = nullptr;
+  std::string networkMissing_;
   BackendMode backendMode_ = BackendMode::Embedded;
   std::string backendUrl_;
   bool embeddedFailed_ = false;

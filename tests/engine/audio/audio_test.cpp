@@ -183,6 +183,35 @@ TEST(AudioClip, SynthesisedBlipsAreShortAndEndInSilence) {
   }
 }
 
+TEST(AudioClip, AClipMadeOnFirstUseKnowsItsLengthBeforeAndIsMadeOnce) {
+  int made = 0;
+  AudioClip clip("later", 4, 2, 100, [&made] {
+    ++made;
+    return std::vector<float>{0.5f, -0.5f, 0.25f};  // short of what was promised
+  });
+  EXPECT_EQ(clip.frames(), 4u);
+  EXPECT_FLOAT_EQ(clip.length(), 0.04f);
+  EXPECT_EQ(made, 0) << "nothing is made until the samples are read";
+  ASSERT_EQ(clip.samples().size(), 8u) << "the promised length holds";
+  EXPECT_FLOAT_EQ(clip.samples()[1], -0.5f);
+  EXPECT_FLOAT_EQ(clip.samples()[7], 0.0f);
+  EXPECT_EQ(made, 1);
+
+  // The synthesised clips are made that way: their length, told up front, is what they hold.
+  AudioClip::Tune tune;
+  tune.tracks.push_back({AudioClip::Blip::Wave::Sine, 0.3f, "C5 E5 G5:2", 0.9f});
+  for (bool loop : {false, true}) {
+    tune.loop = loop;
+    AudioClipPtr tuneClip = AudioClip::SynthesizeTune("tune", tune);
+    ASSERT_NE(tuneClip, nullptr);
+    const size_t frames = tuneClip->frames();
+    EXPECT_EQ(tuneClip->samples().size(), frames);
+  }
+  AudioClipPtr coin = AudioClip::Synthesize("coin", AudioClip::Coin());
+  const size_t frames = coin->frames();
+  EXPECT_EQ(coin->samples().size(), frames);
+}
+
 TEST(Mixer, VolumePitchLoopAndEnd) {
   Mixer mixer(100);  // same rate as the clips: one clip frame per output frame at pitch 1
   std::vector<float> out(2 * 8);
