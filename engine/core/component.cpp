@@ -16,6 +16,7 @@ void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   World& w = gameObject_->world();
+  if (value) w.startsPending_ = true;
   if (w.AwakeSuspended()) return;
   if (value) w.EnableComponent(*this);
   else w.DisableComponent(*this);

@@ -152,6 +152,7 @@ void World::Register(std::unique_ptr<GameObject> object) {
 
 void World::AttachComponent(GameObject& owner, Component& c) {
   ++structureVersion_;
+  if (owner.transform().InLayoutTree()) ++layoutVersion_;
   if (&c != &owner.transform()) {
     c.listIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(&c);
@@ -161,6 +162,7 @@ void World::AttachComponent(GameObject& owner, Component& c) {
     }
     c.startIndex_ = static_cast<int>(unstarted_.size());
     unstarted_.push_back(&c);
+    startsPending_ = true;
   }
   if (awakeSuspended_ > 0) {
     pendingWake_.push_back(owner.Id());
@@ -175,18 +177,21 @@ void World::AttachComponent(GameObject& owner, Component& c) {
 void World::WakeComponent(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  startsPending_ = true;
   Guarded(c, "Awake", [&] { c.Awake(); });
 }
 
 void World::EnableComponent(Component& c) {
   if (!c.awoken_ || c.enableCalled_ || !c.enabled_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
   c.enableCalled_ = true;
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   Guarded(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -245,6 +250,7 @@ void World::DestroyImmediate(Object* object) {
 void World::DestroyComponentNow(Component& c) {
   if (&c == &c.gameObject().transform()) return;
   ++structureVersion_;
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   DisableComponent(c);
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   sequences_.StopAllOwnedBy(c.Id());
@@ -260,6 +266,7 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyNow(GameObject& go) {
   if (!Object::IsAlive(&go)) return;
   ++structureVersion_;
+  if (go.transform().InLayoutTree()) ++layoutVersion_;
   go.destroyPending_ = true;
   // Children first, each one whole.
   ForEachChildOf(go.transform(), [&](Transform* child) {
@@ -478,6 +485,8 @@ void World::ForEachRunning(int frameHook, Hook hook) {
 }
 
 void World::RunStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Components attached by a Start join the same pass, as they would in the list of every component.
   for (size_t i = 0; i < unstarted_.size(); ++i) {
     Component* c = unstarted_[i];

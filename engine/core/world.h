@@ -79,6 +79,10 @@ class World {
   // Changes whenever an object or a component is created or destroyed: what a lookup found stays
   // valid while this stays the same.
   uint64_t structureVersion() const { return structureVersion_; }
+  // Moves whenever something the interface's layout reads changes on a transform in layout (see
+  // Transform::SetInLayout), or when the interface says so: until it moves, the last layout stands.
+  uint64_t layoutVersion() const { return layoutVersion_; }
+  void NoteLayoutChange() { ++layoutVersion_; }
   template <class F>
   void ForEachObject(F&& f) const {
     for (const auto& o : objects_)
@@ -219,11 +223,15 @@ class World {
   bool hooksStale_ = false;
   // Behaviours not started yet, in the order of behaviours_; null once destroyed.
   std::vector<Component*> unstarted_;
+  // Set when one of them may have become ready to start (attached, woken, enabled or activated),
+  // so the frames in between (most) skip the pass over pooled objects that wait inactive.
+  bool startsPending_ = false;
   std::vector<ObjectId> destroyQueue_;
   std::vector<ObjectId> destroying_;  // the queue being worked through, kept for its room
   std::vector<Transform*> childStack_;
   size_t liveObjects_ = 0;
   uint64_t structureVersion_ = 0;
+  uint64_t layoutVersion_ = 0;
   bool needsCompact_ = false;
   int awakeSuspended_ = 0;
   std::vector<ObjectId> pendingWake_;
