@@ -36,6 +36,7 @@ void Component::LateUpdate() { HookUnused(2); }
 
 void Component::HookUnused(int hook) {
   unusedHooks_ |= static_cast<uint8_t>(1u << hook);
+  World::LearnUnusedHook(typeId_, static_cast<uint8_t>(1u << hook));
   gameObject_->world().hooksStale_ = true;
 }
 

@@ -126,9 +126,10 @@ class UiSystem : public System {
   static Mat4 LocalMatrix(const Transform& t) { return Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale()); }
 
  private:
+  // `parts` is NodeOf(node), read once by the caller.
   template <class Visit>
-  void WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited, bool top,
-                Canvas& canvas, Visit& visit);
+  void WalkNode(GameObject& node, const UiNode& parts, RectTransform* rect, Rect localRect, const Mat4& toWorld,
+                UiInherited inherited, bool top, Canvas& canvas, Visit& visit);
   UiInherited InheritedAbove(const Canvas& canvas);
   // What the last pass was worked out from: the world's layout counter, the screen, and the newest
   // transform stamp over the canvases (a canvas may hang below an object of the scene).
@@ -162,15 +163,15 @@ void UiSystem::Walk(Canvas& canvas, Visit&& visit) {
   Rect local = rect->rect();
   const Transform& t = canvas.transform();
   Mat4 toWorld = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
-  WalkNode(canvas.gameObject(), rect, local, toWorld, InheritedAbove(canvas), true, canvas, visit);
+  WalkNode(canvas.gameObject(), NodeOf(canvas.gameObject()), rect, local, toWorld, InheritedAbove(canvas), true, canvas,
+           visit);
 }
 
 template <class Visit>
-void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited,
-                        bool top, Canvas& canvas, Visit& visit) {
+void UiSystem::WalkNode(GameObject& node, const UiNode& parts, RectTransform* rect, Rect localRect, const Mat4& toWorld,
+                        UiInherited inherited, bool top, Canvas& canvas, Visit& visit) {
   if (!node.activeInHierarchy()) return;
   node.transform().SetInLayout();
-  const UiNode& parts = NodeOf(node);
   // A nested canvas that is off hides its branch; one with its own sorting is drawn on its own.
   if (!top && parts.canvas && (!parts.canvas->enabled() || parts.canvas->overrideSorting())) return;
   for (CanvasGroup* group : parts.groups) {
@@ -192,7 +193,9 @@ void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, c
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
     if (!go.activeInHierarchy()) continue;
-    RectTransform* childRect = NodeOf(go).rect;
+    // A reference into the node map stays valid while the branch below adds entries.
+    const UiNode& childParts = NodeOf(go);
+    RectTransform* childRect = childParts.rect;
     Rect childLocal;
     if (childRect) {
       Rect parentRect = rect ? localRect : Rect{};
@@ -200,7 +203,7 @@ void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, c
       childRect->SyncWith(parentRect);
       childLocal = childRect->RectIn(parentRect);
     }
-    WalkNode(go, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
+    WalkNode(go, childParts, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
   }
 }
 
