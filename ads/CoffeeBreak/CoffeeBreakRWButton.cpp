@@ -1,5 +1,8 @@
 #include "ads/CoffeeBreak/CoffeeBreakRWButton.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "ads/Scripts/PublishingLink.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -9,10 +12,9 @@
 namespace Tandrel {
 namespace {
 
-std::string Replace(std::string text, const std::string& placeholder, const std::string& value) {
+void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
   for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
     text.replace(at, placeholder.size(), value);
-  return text;
 }
 
 }  // namespace
@@ -35,8 +37,15 @@ void CoffeeBreakRWButton::Start() {
 }
 
 void CoffeeBreakRWButton::SetGiftText(int giftAmount) {
-  if (engine::Text* text = infoText.Get())
-    text->SetText(Replace(infoContent, "{0}", std::to_string(giftAmount * AdsRemote::CoffeeBreakRWButtonMultiplier())));
+  engine::Text* text = infoText.Get();
+  if (!text) return;
+  char digits[24];
+  const int gift = giftAmount * AdsRemote::CoffeeBreakRWButtonMultiplier();
+  const std::string_view value(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, gift).ptr - digits));
+  giftText_.assign(infoContent);
+  ReplaceAll(giftText_, "{0}", value);
+  // The same offer as the last break's is left as it stands.
+  if (giftText_ != text->text()) text->SetText(giftText_);
 }
 
 void CoffeeBreakRWButton::OnClick() {

@@ -35,6 +35,8 @@ class CoffeeBreakRWButton : public engine::Component {
 
  private:
   bool clickAttached_ = false;
+  // the offer's text, built where the last one was so that a break takes no heap block for it
+  std::string giftText_;
 };
 
 }  // namespace Tandrel

@@ -85,11 +85,13 @@ void Watched<T>::ForEachActive(F&& f) const {
     if (t->gameObject().activeInHierarchy()) f(t);
 }
 
+template <class... Kinds>
 bool SceneChanges::Changed(const engine::World& world) {
-  if (world.sceneLoadCount() == sceneLoads_ && world.structureVersion() == structure_) return false;
+  const bool changed =
+      world.sceneLoadCount() != sceneLoads_ || (world.KindChangedSince<Kinds>(structure_) || ...);
   sceneLoads_ = world.sceneLoadCount();
   structure_ = world.structureVersion();
-  return true;
+  return changed;
 }
 
 // ---- level watch ----
@@ -99,7 +101,7 @@ bool LevelWatch::Observe(engine::World& world) {
     sceneLoads_ = world.sceneLoadCount();
     started_ = finished_ = false;
   }
-  if (changes_.Changed(world)) managers_.Refresh(world);
+  if (changes_.Changed<Tandrel::GameManager>(world)) managers_.Refresh(world);
   auto* gm = managers_.First(true);
   if (!gm) return false;
   if (!started_ && gm->IsGameStarted()) {
@@ -167,7 +169,10 @@ void Bot::Wait(engine::World& w, int frames) { readyFrame_ = w.time().frameCount
 // ---- what it looks at ----
 
 void Bot::Look(engine::World& w) {
-  if (!changes_.Changed(w)) return;
+  if (!changes_.Changed<CellController, ChibiStateMachine, Waypoint, ObstacleButton, Tandrel::GameEndPanel,
+                        Tandrel::PlayButton, Tandrel::GameManager, TutorialManager, Tandrel::InterstitialCoffeeBreak,
+                        Health>(w))
+    return;
   cells_.Refresh(w);
   chibis_.Refresh(w);
   waypoints_.Refresh(w);
@@ -468,7 +473,7 @@ bool Bot::TapField(engine::World& w) {
 // A connection panel (start-up or game) waits for a retry: press it every few seconds, as a
 // person would while the network comes back.
 bool Bot::RetryConnection(engine::World& w) {
-  if (panelChanges_.Changed(w)) {
+  if (panelChanges_.Changed<Tandrel::SDKNetworkFailedPanel, Tandrel::NetworkErrorPanel>(w)) {
     startupPanels_.Refresh(w);
     errorPanels_.Refresh(w);
   }

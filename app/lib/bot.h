@@ -48,10 +48,12 @@ class Watched {
   std::vector<T*> all_;
 };
 
-// Tells when kept lookups must be made again: a scene loaded, or objects were created or destroyed.
+// Tells when kept lookups must be made again: a scene loaded, or components of the kinds kept
+// came or went.
 class SceneChanges {
  public:
-  // True the first time and whenever the scene's objects changed since the last call.
+  // True the first time and whenever components of these kinds changed since the last call.
+  template <class... Kinds>
   bool Changed(const engine::World& world);
 
  private:

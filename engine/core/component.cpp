@@ -16,6 +16,7 @@ void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   World& w = gameObject_->world();
+  if (value) w.startsPending_ = true;
   if (w.AwakeSuspended()) return;
   if (value) w.EnableComponent(*this);
   else w.DisableComponent(*this);
@@ -35,6 +36,7 @@ void Component::LateUpdate() { HookUnused(2); }
 
 void Component::HookUnused(int hook) {
   unusedHooks_ |= static_cast<uint8_t>(1u << hook);
+  World::LearnUnusedHook(typeId_, static_cast<uint8_t>(1u << hook));
   gameObject_->world().hooksStale_ = true;
 }
 

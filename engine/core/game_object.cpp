@@ -48,6 +48,8 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now) world_->startsPending_ = true;
+  if (transform_->InLayoutTree()) world_->NoteLayoutChange();
   if (!world_->AwakeSuspended()) {
     if (now) {
       for (size_t i = 0; i < components_.size(); ++i) world_->WakeComponent(*components_[i]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -35,6 +36,8 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::find(s.begin(), s.end(), this));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  // Siblings draw and catch the pointer in this order.
+  if (InLayoutTree()) NoteLayoutChange();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->childCount() : 0); }
@@ -55,6 +58,8 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+  if (InLayoutTree() || (newParent && newParent->inLayout_)) NoteLayoutChange();
+  if (newParent && newParent->inLayout_) inLayout_ = true;
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -73,14 +78,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
+  if (!(p == localPosition_) && LaidOutNow()) NoteLayoutChange();
   localPosition_ = p;
   Touch();
 }
 void Transform::SetLocalRotation(Quat q) {
-  localRotation_ = q.Normalized();
+  q = q.Normalized();
+  if (!(q == localRotation_) && LaidOutNow()) NoteLayoutChange();
+  localRotation_ = q;
   Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  if (!(s == localScale_) && LaidOutNow()) NoteLayoutChange();
   localScale_ = s;
   Touch();
 }
@@ -105,7 +114,9 @@ void Transform::RefreshWorld() const {
     worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
+    chainVersion_ = localVersion_;
   } else {
+    chainVersion_ = std::max(parent_->version(), localVersion_);
     // The parent's TransformPoint, rotation and scale, term for term.
     worldPosition_ = parent_->TransformPoint(localPosition_);
     worldRotation_ = parent_->rotation() * localRotation_;
@@ -114,15 +125,9 @@ void Transform::RefreshWorld() const {
   worldDirty_ = false;
 }
 
-void Transform::SetPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Touch();
-}
+void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::SetRotation(Quat q) {
-  localRotation_ = (parent_ ? parent_->rotation().Inverse() * q : q).Normalized();
-  Touch();
-}
+void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   Vec3 p = rotation() * Vec3::Scale(lossyScale(), local) + Vec3{};
@@ -148,6 +153,11 @@ namespace {
 uint64_t gTransformStamp = 0;
 }
 
+// Where the object is inactive its pose tells the layout nothing until it shows, which is a change too.
+bool Transform::LaidOutNow() const { return InLayoutTree() && gameObject().activeInHierarchy(); }
+
+void Transform::NoteLayoutChange() const { gameObject().world().NoteLayoutChange(); }
+
 void Transform::Touch() {
   localVersion_ = ++gTransformStamp;
   MarkWorldDirty();
@@ -160,9 +170,8 @@ void Transform::MarkWorldDirty() {
 }
 
 uint64_t Transform::version() const {
-  uint64_t v = 0;
-  for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->localVersion_);
-  return v;
+  if (worldDirty_) RefreshWorld();
+  return chainVersion_;
 }
 
 }  // namespace engine

@@ -59,6 +59,12 @@ class Transform : public Component {
   // Changes on every change of this transform or an ancestor; lets bodies notice a moved transform.
   uint64_t version() const;
 
+  // Marks a transform the interface lays out. Such a transform (and a child of one) reports what
+  // the layout reads — its pose, parent, order, activity and components — to World::layoutVersion,
+  // so the layout runs again only after a change. Children put below one are marked too.
+  void SetInLayout() { inLayout_ = true; }
+  bool InLayoutTree() const { return inLayout_ || (parent_ && parent_->inLayout_); }
+
  private:
   friend class GameObject;
   friend class World;
@@ -69,6 +75,8 @@ class Transform : public Component {
   // the first transform already dirty.
   void MarkWorldDirty();
   void RefreshWorld() const;
+  bool LaidOutNow() const;
+  void NoteLayoutChange() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -80,7 +88,10 @@ class Transform : public Component {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Vec3 worldScale_{1, 1, 1};
+  // The newest stamp up the chain, worked out with the world pose: any change above marks this dirty.
+  mutable uint64_t chainVersion_ = 0;
   mutable bool worldDirty_ = true;
+  bool inLayout_ = false;
 };
 
 }  // namespace engine

@@ -150,17 +150,51 @@ void World::Register(std::unique_ptr<GameObject> object) {
   ++structureVersion_;
 }
 
+namespace {
+
+// By the id of a component's own class: the frame hooks it was found not to override. Facts about
+// classes, so one table serves every world; it lets a frame pass by a pooled object's components
+// that have not run yet once one of their kind has shown it does nothing there.
+std::vector<uint8_t>& UnusedHooksByKind() {
+  static std::vector<uint8_t> table;
+  return table;
+}
+
+uint8_t KnownUnusedHooks(TypeId kind) {
+  const std::vector<uint8_t>& table = UnusedHooksByKind();
+  return kind != 0 && kind < table.size() ? table[kind] : 0;
+}
+
+}  // namespace
+
+void World::LearnUnusedHook(TypeId kind, uint8_t hookBit) {
+  if (kind == 0) return;
+  std::vector<uint8_t>& table = UnusedHooksByKind();
+  if (kind >= table.size()) table.resize(kind + 1, 0);
+  table[kind] |= hookBit;
+}
+
+void World::StampKind(const Component& c) {
+  if (c.typeId() >= kindStamps_.size()) kindStamps_.resize(c.typeId() + 1, 0);
+  kindStamps_[c.typeId()] = structureVersion_;
+}
+
 void World::AttachComponent(GameObject& owner, Component& c) {
   ++structureVersion_;
+  StampKind(c);
+  if (owner.transform().InLayoutTree()) ++layoutVersion_;
   if (&c != &owner.transform()) {
     c.listIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(&c);
+    c.unusedHooks_ |= KnownUnusedHooks(c.typeId_);
     for (int h = 0; h < kFrameHooks; ++h) {
+      if (c.unusedHooks_ & (1u << h)) continue;
       c.hookIndex_[h] = static_cast<int>(hooked_[h].size());
       hooked_[h].push_back(&c);
     }
     c.startIndex_ = static_cast<int>(unstarted_.size());
     unstarted_.push_back(&c);
+    startsPending_ = true;
   }
   if (awakeSuspended_ > 0) {
     pendingWake_.push_back(owner.Id());
@@ -175,18 +209,21 @@ void World::AttachComponent(GameObject& owner, Component& c) {
 void World::WakeComponent(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  startsPending_ = true;
   Guarded(c, "Awake", [&] { c.Awake(); });
 }
 
 void World::EnableComponent(Component& c) {
   if (!c.awoken_ || c.enableCalled_ || !c.enabled_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
   c.enableCalled_ = true;
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   Guarded(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -245,6 +282,8 @@ void World::DestroyImmediate(Object* object) {
 void World::DestroyComponentNow(Component& c) {
   if (&c == &c.gameObject().transform()) return;
   ++structureVersion_;
+  StampKind(c);
+  if (c.transform().InLayoutTree()) ++layoutVersion_;
   DisableComponent(c);
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   sequences_.StopAllOwnedBy(c.Id());
@@ -260,11 +299,13 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyNow(GameObject& go) {
   if (!Object::IsAlive(&go)) return;
   ++structureVersion_;
+  if (go.transform().InLayoutTree()) ++layoutVersion_;
   go.destroyPending_ = true;
   // Children first, each one whole.
   ForEachChildOf(go.transform(), [&](Transform* child) {
     if (Object::IsAlive(child)) DestroyNow(child->gameObject());
   }, true);
+  for (auto& c : go.components_) StampKind(*c);
   for (auto& c : go.components_) DisableComponent(*c);
   for (auto& c : go.components_) {
     if (c->awoken_) {
@@ -338,6 +379,7 @@ void World::RebuildHookLists() {
     std::vector<Component*>& list = hooked_[h];
     list.clear();
     for (Component* c : behaviours_) {
+      c->unusedHooks_ |= KnownUnusedHooks(c->typeId_);
       if (c->unusedHooks_ & bit) {
         c->hookIndex_[h] = -1;
         continue;
@@ -478,6 +520,8 @@ void World::ForEachRunning(int frameHook, Hook hook) {
 }
 
 void World::RunStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Components attached by a Start join the same pass, as they would in the list of every component.
   for (size_t i = 0; i < unstarted_.size(); ++i) {
     Component* c = unstarted_[i];

@@ -79,6 +79,15 @@ class World {
   // Changes whenever an object or a component is created or destroyed: what a lookup found stays
   // valid while this stays the same.
   uint64_t structureVersion() const { return structureVersion_; }
+  // Whether a component that is a T was added or destroyed since structureVersion() read `since`
+  // (a kind of component never looked up as a T yet counts as one), so what a watcher keeps of
+  // one kind outlives the coming and going of others.
+  template <class T>
+  bool KindChangedSince(uint64_t since) const;
+  // Moves whenever something the interface's layout reads changes on a transform in layout (see
+  // Transform::SetInLayout), or when the interface says so: until it moves, the last layout stands.
+  uint64_t layoutVersion() const { return layoutVersion_; }
+  void NoteLayoutChange() { ++layoutVersion_; }
   template <class F>
   void ForEachObject(F&& f) const {
     for (const auto& o : objects_)
@@ -171,6 +180,8 @@ class World {
   void ForEachRunning(int frameHook, Hook hook);
   void Unlist(Component& c);
   void RebuildHookLists();
+  // A component of this class was found not to override a frame hook (one bit per FrameHook).
+  static void LearnUnusedHook(TypeId kind, uint8_t hookBit);
   // Runs f on the children `t` has now (a callback may change them), last first when asked. The
   // snapshot sits on one stack shared by nested walks, so walking allocates nothing once warm.
   template <class F>
@@ -219,11 +230,18 @@ class World {
   bool hooksStale_ = false;
   // Behaviours not started yet, in the order of behaviours_; null once destroyed.
   std::vector<Component*> unstarted_;
+  // Set when one of them may have become ready to start (attached, woken, enabled or activated),
+  // so the frames in between (most) skip the pass over pooled objects that wait inactive.
+  bool startsPending_ = false;
   std::vector<ObjectId> destroyQueue_;
   std::vector<ObjectId> destroying_;  // the queue being worked through, kept for its room
   std::vector<Transform*> childStack_;
   size_t liveObjects_ = 0;
   uint64_t structureVersion_ = 0;
+  // By the id of a component's own class: the structure version at which one came or went.
+  std::vector<uint64_t> kindStamps_;
+  void StampKind(const Component& c);
+  uint64_t layoutVersion_ = 0;
   bool needsCompact_ = false;
   int awakeSuspended_ = 0;
   std::vector<ObjectId> pendingWake_;
@@ -266,6 +284,17 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
   FindObjectsOfType(out, includeInactive);
   return out;
+}
+
+template <class T>
+bool World::KindChangedSince(uint64_t since) const {
+  if (structureVersion_ <= since) return false;
+  const TypeId asked = TypeIdOf<T>();
+  const TypeCasts& casts = TypeCasts::Shared();
+  for (TypeId kind = 0; kind < kindStamps_.size(); ++kind)
+    if (kindStamps_[kind] > since && (kind == 0 || kind == asked || casts.Find(kind, asked) != TypeCasts::kNotOne))
+      return true;
+  return false;
 }
 
 template <class T, class... Args>

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -26,5 +28,23 @@ struct Quat {
   Quat Normalized() const;
   Vec3 EulerAngles() const;
 };
+
+// Inline: every pose read and written goes through these.
+inline Quat Quat::operator*(Quat o) const {
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+  Vec3 q{x, y, z};
+  Vec3 t = Vec3::Cross(q, v) * 2.0f;
+  return v + t * w + Vec3::Cross(q, t);
+}
+
+inline Quat Quat::Normalized() const {
+  float l = std::sqrt(x * x + y * y + z * z + w * w);
+  if (l < 1e-9f) return Identity();
+  return {x / l, y / l, z / l, w / l};
+}
 
 }  // namespace engine

@@ -14,18 +14,43 @@ namespace {
 uint64_t gNextSerial = 0;
 }  // namespace
 
+void Canvas::Changed() { gameObject().world().NoteLayoutChange(); }
+
+void Canvas::SetSortingOrder(int order) {
+  sortingOrder_ = order;
+  Changed();
+}
+
+void Canvas::SetOverrideSorting(bool value) {
+  overrideSorting_ = value;
+  Changed();
+}
+
+void Canvas::SetScaleMode(CanvasScaleMode mode) {
+  scaleMode_ = mode;
+  Changed();
+}
+
+void Canvas::SetMatchMode(CanvasMatchMode mode) {
+  matchMode_ = mode;
+  Changed();
+}
+
 void Canvas::SetReferenceResolution(Vec2 r) {
   if (std::isfinite(r.x) && std::isfinite(r.y) && r.x > 0 && r.y > 0) referenceResolution_ = r;
+  Changed();
 }
 
 void Canvas::SetMatchWidthOrHeight(float m) {
   if (!std::isfinite(m)) return;
   match_ = std::clamp(m, 0.0f, 1.0f);
   matchMode_ = CanvasMatchMode::MatchWidthOrHeight;
+  Changed();
 }
 
 void Canvas::SetConstantScaleFactor(float f) {
   if (std::isfinite(f) && f > 1e-4f) constantScale_ = f;
+  Changed();
 }
 
 float Canvas::scaleFactor() const {
@@ -96,6 +121,7 @@ void Canvas::Awake() {
   RectTransform* r = rectTransform();
   if (!r) r = &gameObject().AddComponent<RectTransform>();
   r->canvasOnObject_ = this;
+  transform().SetInLayout();
   Refresh();
 }
 
@@ -109,6 +135,20 @@ void Canvas::OnDisable() {
 
 void Canvas::OnDestroy() {
   if (RectTransform* r = rectTransform(); r && r->canvasOnObject_ == this) r->canvasOnObject_ = nullptr;
+}
+
+// Alpha and interactable tell only drawing and controls, which read them as they go; these two
+// decide what catches the pointer.
+void CanvasGroup::SetBlocksRaycasts(bool v) {
+  if (v == blocksRaycasts_) return;
+  blocksRaycasts_ = v;
+  gameObject().world().NoteLayoutChange();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool v) {
+  if (v == ignoreParentGroups_) return;
+  ignoreParentGroups_ = v;
+  gameObject().world().NoteLayoutChange();
 }
 
 void CanvasGroup::SetAlpha(float a) {

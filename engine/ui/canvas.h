@@ -23,16 +23,16 @@ enum class CanvasMatchMode { MatchWidthOrHeight, Expand, Shrink };
 class Canvas : public Component {
  public:
   int sortingOrder() const { return sortingOrder_; }
-  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  void SetSortingOrder(int order);
   // For a canvas below another: draw and hit-test by its own sorting order.
   bool overrideSorting() const { return overrideSorting_; }
-  void SetOverrideSorting(bool value) { overrideSorting_ = value; }
+  void SetOverrideSorting(bool value);
 
   // scaling
   CanvasScaleMode scaleMode() const { return scaleMode_; }
-  void SetScaleMode(CanvasScaleMode mode) { scaleMode_ = mode; }
+  void SetScaleMode(CanvasScaleMode mode);
   CanvasMatchMode matchMode() const { return matchMode_; }
-  void SetMatchMode(CanvasMatchMode mode) { matchMode_ = mode; }
+  void SetMatchMode(CanvasMatchMode mode);
   Vec2 referenceResolution() const { return referenceResolution_; }
   void SetReferenceResolution(Vec2 r);
   float matchWidthOrHeight() const { return match_; }
@@ -72,6 +72,9 @@ class Canvas : public Component {
   float match_ = 0.5f;
   float constantScale_ = 1;
   uint64_t serial_ = 0;
+
+  // What the layout reads changed.
+  void Changed();
 };
 
 // Fades and switches off a whole branch of the interface: alpha multiplies the colours below,
@@ -83,10 +86,10 @@ class CanvasGroup : public Component {
   bool interactable() const { return interactable_; }
   void SetInteractable(bool v) { interactable_ = v; }
   bool blocksRaycasts() const { return blocksRaycasts_; }
-  void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
+  void SetBlocksRaycasts(bool v);
   // Start afresh instead of inheriting the groups above.
   bool ignoreParentGroups() const { return ignoreParentGroups_; }
-  void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+  void SetIgnoreParentGroups(bool v);
 
  private:
   float alpha_ = 1;

@@ -14,7 +14,7 @@ class Graphic : public Component {
   Color color() const { return color_; }
   void SetColor(Color c) { color_ = c; }
   bool raycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+  void SetRaycastTarget(bool v);
 
   // A control's transition colour (a pressed button's tint); multiplies the colour when drawn.
   Color tint() const { return tint_; }

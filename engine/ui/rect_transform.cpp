@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -17,28 +18,40 @@ bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // ---- layout inputs ----
 
+void RectTransform::Awake() {
+  transform().SetInLayout();
+  gameObject().world().NoteLayoutChange();
+  SyncChain();
+}
+
 void RectTransform::SetAnchorMin(Vec2 v) { SetAnchors(v, anchorMax_); }
 void RectTransform::SetAnchorMax(Vec2 v) { SetAnchors(anchorMin_, v); }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   if (!Finite(min) || !Finite(max)) return;
   SyncChain();
+  if (min == anchorMin_ && max == anchorMax_) return;
   anchorMin_ = min;
   anchorMax_ = max;
+  gameObject().world().NoteLayoutChange();
   SyncChain();
 }
 
 void RectTransform::SetPivot(Vec2 v) {
   if (!Finite(v)) return;
   SyncChain();
+  if (v == pivot_) return;
   pivot_ = v;
+  gameObject().world().NoteLayoutChange();
   SyncChain();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
   if (!Finite(v)) return;
   SyncChain();
+  if (v == sizeDelta_) return;
   sizeDelta_ = v;
+  gameObject().world().NoteLayoutChange();
   SyncChain();
 }
 

@@ -68,7 +68,7 @@ class RectTransform : public Component {
   // This element is the rectangle of a root canvas.
   bool IsRootCanvas() const;
 
-  void Awake() override { SyncChain(); }
+  void Awake() override;
 
  private:
   friend class Canvas;

@@ -15,8 +15,12 @@ UiSystem* UiSystem::Of(World& world) { return world.GetSystem<UiSystem>(); }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+  world_.NoteLayoutChange();
 }
-void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase(canvases_, &canvas);
+  world_.NoteLayoutChange();
+}
 void UiSystem::AddTextMesh(TextMesh& text) {
   if (std::find(textMeshes_.begin(), textMeshes_.end(), &text) == textMeshes_.end()) textMeshes_.push_back(&text);
 }
@@ -67,13 +71,27 @@ UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
   return inherited;
 }
 
+UiSystem::LayoutInputs UiSystem::CurrentInputs() const {
+  LayoutInputs in;
+  in.version = world_.layoutVersion();
+  in.width = world_.screen().width;
+  in.height = world_.screen().height;
+  for (const Canvas* c : canvases_) in.canvasStamp = std::max(in.canvasStamp, c->transform().version());
+  return in;
+}
+
 void UiSystem::RefreshLayout() {
+  if (laidOut_ && CurrentInputs() == laidOutFrom_) return;
+  ++layoutPasses_;
   targets_.clear();
   for (Canvas* c : CanvasesInDrawOrder())
     Walk(*c, [&](const UiGraphicVisit& v) {
       if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
       targets_.push_back({&v.graphic, ScreenCorners(v.toWorld, v.localRect), v.inherited.clipped, v.inherited.clip});
     });
+  // Read after the pass: what the pass itself placed is its result, not a change to lay out again.
+  laidOutFrom_ = CurrentInputs();
+  laidOut_ = true;
 }
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {

@@ -59,8 +59,9 @@ struct UiNode {
   std::vector<Graphic*> graphics;
 };
 
-// The interface of a world: its canvases and world texts, the layout pass at the start of every
-// frame (which also finds the raycast targets), and the drawing order. Layout and hit areas are
+// The interface of a world: its canvases and world texts, the layout pass at the start of a frame
+// in which something it reads has changed (which also finds the raycast targets), and the drawing
+// order. Layout and hit areas are
 // pure math on the screen profile, so they are the same headless and in a window.
 // Where named pictures (drawn by the renderer) lie in its picture atlas, as uv rectangles.
 class UiPictures {
@@ -101,8 +102,11 @@ class UiSystem : public System {
   // Visits the visible graphics of one such canvas in drawing order.
   template <class Visit>
   void Walk(Canvas& canvas, Visit&& visit);
-  // Brings every visible element up to date, top-down, and lists the raycast targets.
+  // Brings every visible element up to date, top-down, and lists the raycast targets; nothing to
+  // do while nothing the layout reads has changed since the last pass.
   void RefreshLayout();
+  // Layout passes that did the work (a measure for benchmarks and tests).
+  int64_t layoutPasses() const { return layoutPasses_; }
   // In drawing order (the last one is on top), as of the last layout pass.
   const std::vector<UiRaycastTarget>& raycastTargets() const { return targets_; }
 
@@ -122,10 +126,20 @@ class UiSystem : public System {
   static Mat4 LocalMatrix(const Transform& t) { return Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale()); }
 
  private:
+  // `parts` is NodeOf(node), read once by the caller.
   template <class Visit>
-  void WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited, bool top,
-                Canvas& canvas, Visit& visit);
+  void WalkNode(GameObject& node, const UiNode& parts, RectTransform* rect, Rect localRect, const Mat4& toWorld,
+                UiInherited inherited, bool top, Canvas& canvas, Visit& visit);
   UiInherited InheritedAbove(const Canvas& canvas);
+  // What the last pass was worked out from: the world's layout counter, the screen, and the newest
+  // transform stamp over the canvases (a canvas may hang below an object of the scene).
+  struct LayoutInputs {
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    uint64_t canvasStamp = 0;
+    bool operator==(const LayoutInputs&) const = default;
+  };
+  LayoutInputs CurrentInputs() const;
 
   World& world_;
   std::vector<Canvas*> canvases_;
@@ -137,6 +151,9 @@ class UiSystem : public System {
   std::unique_ptr<UiDrawList> drawList_;
   UiPictures pictures_;
   int64_t drawListFrame_ = -1;
+  LayoutInputs laidOutFrom_;
+  bool laidOut_ = false;
+  int64_t layoutPasses_ = 0;
 };
 
 template <class Visit>
@@ -146,14 +163,15 @@ void UiSystem::Walk(Canvas& canvas, Visit&& visit) {
   Rect local = rect->rect();
   const Transform& t = canvas.transform();
   Mat4 toWorld = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
-  WalkNode(canvas.gameObject(), rect, local, toWorld, InheritedAbove(canvas), true, canvas, visit);
+  WalkNode(canvas.gameObject(), NodeOf(canvas.gameObject()), rect, local, toWorld, InheritedAbove(canvas), true, canvas,
+           visit);
 }
 
 template <class Visit>
-void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, const Mat4& toWorld, UiInherited inherited,
-                        bool top, Canvas& canvas, Visit& visit) {
+void UiSystem::WalkNode(GameObject& node, const UiNode& parts, RectTransform* rect, Rect localRect, const Mat4& toWorld,
+                        UiInherited inherited, bool top, Canvas& canvas, Visit& visit) {
   if (!node.activeInHierarchy()) return;
-  const UiNode& parts = NodeOf(node);
+  node.transform().SetInLayout();
   // A nested canvas that is off hides its branch; one with its own sorting is drawn on its own.
   if (!top && parts.canvas && (!parts.canvas->enabled() || parts.canvas->overrideSorting())) return;
   for (CanvasGroup* group : parts.groups) {
@@ -175,7 +193,9 @@ void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, c
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
     if (!go.activeInHierarchy()) continue;
-    RectTransform* childRect = NodeOf(go).rect;
+    // A reference into the node map stays valid while the branch below adds entries.
+    const UiNode& childParts = NodeOf(go);
+    RectTransform* childRect = childParts.rect;
     Rect childLocal;
     if (childRect) {
       Rect parentRect = rect ? localRect : Rect{};
@@ -183,7 +203,7 @@ void UiSystem::WalkNode(GameObject& node, RectTransform* rect, Rect localRect, c
       childRect->SyncWith(parentRect);
       childLocal = childRect->RectIn(parentRect);
     }
-    WalkNode(go, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
+    WalkNode(go, childParts, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
   }
 }
 

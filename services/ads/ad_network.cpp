@@ -66,10 +66,20 @@ void AdNetwork::PayRevenue(const std::string& unit, const AdInfo& info) {
   Notify(listener_.revenuePaid, unit, info);
   std::erase_if(revenueListeners_,
                 [](const RevenueListener& l) { return l.owned && !engine::Object::Resolve(l.owner); });
-  // A copy: a listener may add or remove listeners.
-  const auto listeners = revenueListeners_;
-  for (const RevenueListener& l : listeners)
+  // A copy: a listener may add or remove listeners. The kept one serves unless a listener pays
+  // revenue again from inside.
+  if (payingRevenue_) {
+    const auto listeners = revenueListeners_;
+    for (const RevenueListener& l : listeners)
+      if (l.callback) l.callback(unit, info);
+    return;
+  }
+  payingRevenue_ = true;
+  payingListeners_ = revenueListeners_;
+  for (const RevenueListener& l : payingListeners_)
     if (l.callback) l.callback(unit, info);
+  payingListeners_.clear();
+  payingRevenue_ = false;
 }
 
 bool AdNetwork::ListenerAlive() const { return !hasOwner_ || engine::Object::Resolve(owner_) != nullptr; }

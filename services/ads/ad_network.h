@@ -241,6 +241,8 @@ class AdNetwork : public engine::System {
   void PayRevenue(const std::string& unit, const AdInfo& info);
 
   std::vector<RevenueListener> revenueListeners_;
+  std::vector<RevenueListener> payingListeners_;
+  bool payingRevenue_ = false;
   int nextRevenueListener_ = 1;
   std::vector<Pending> pending_;
   // the due callbacks of this frame, in order, and the one being delivered

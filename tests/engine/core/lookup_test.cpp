@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -79,6 +80,39 @@ TEST(Lookup, FoundObjectsFollowActivityAndDestruction) {
   EXPECT_EQ(kept, (std::vector<Part*>{&first}));
   a.AddComponent<Wheel>();
   EXPECT_EQ(world.FindObjectsOfType<Part>(true).size(), 2u);
+}
+
+// A watcher of one kind learns when one of that kind (or of a kind below it) comes or goes, and
+// is left alone by the others.
+TEST(Lookup, KindChangesAreToldApart) {
+  World world;
+  GameObject& a = world.CreateGameObject("a");
+  Part& part = a.AddComponent<Part>();
+  a.AddComponent<Wheel>();
+  world.CreateGameObject("b").AddComponent<Cell>();
+  // What the watchers do when they first look; a kind never seen by one counts as a change to it.
+  world.FindObjectsOfType<Part>(true);
+  world.FindObjectsOfType<Cell>(true);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool parts, cells;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, false, false},
+      {"a cell", [&] { world.CreateGameObject("c").AddComponent<Cell>(); }, false, true},
+      {"a wheel, a part", [&] { a.AddComponent<Wheel>(); }, true, false},
+      {"a part destroyed", [&] { world.DestroyImmediate(&part); }, true, false},
+      {"deactivated", [&] { a.SetActive(false); }, false, false},
+      {"the object destroyed", [&] { world.DestroyImmediate(&a); }, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t since = world.structureVersion();
+    step.act();
+    EXPECT_EQ(world.KindChangedSince<Part>(since), step.parts);
+    EXPECT_EQ(world.KindChangedSince<Cell>(since), step.cells);
+  }
 }
 
 void ExpectNear(Vec3 got, Vec3 want) {

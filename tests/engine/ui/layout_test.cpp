@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
+#include "engine/ui/ui_system.h"
 #include "ui_scene.h"
 
 using namespace engine;
@@ -214,6 +216,61 @@ TEST(Canvas, ElementsBuiltBeforeTheCanvasWakesKeepTheirPlace) {
   r.SetAnchoredPosition({10, -10});
   s.world.ResumeAwake();
   ExpectRect(r.ScreenRect(), {10, 1810, 200, 100});
+}
+
+// The layout pass runs again only after something it reads has changed, and every kind of change
+// shows at once in what the pointer hits.
+TEST(LayoutPass, RunsOnlyAfterAChangeAndSeesEachKindOfChange) {
+  struct Case {
+    const char* name;
+    std::function<void(UiScene&, RectTransform& panel, Image& a, Image& b)> change;
+    Vec2 probe;
+    const char* hit;  // null: nothing there
+  };
+  // The panel at (100, 100) 400x300 holds A at (0, 0) 200x100 and B over A's right half.
+  const Case cases[] = {
+      {"nothing changed", [](UiScene&, RectTransform&, Image&, Image&) {}, {150, 150}, "A"},
+      {"moved", [](UiScene&, RectTransform&, Image& a, Image&) { a.GetComponent<RectTransform>()->SetAnchoredPosition({0, 200}); },
+       {150, 350}, "A"},
+      {"parent moved", [](UiScene&, RectTransform& panel, Image&, Image&) { panel.SetAnchoredPosition({600, 100}); },
+       {650, 150}, "A"},
+      {"scaled", [](UiScene&, RectTransform&, Image& a, Image&) { a.transform().SetLocalScale({0.5f, 0.5f, 1}); },
+       {150, 190}, nullptr},
+      {"resized", [](UiScene&, RectTransform&, Image& a, Image&) { a.GetComponent<RectTransform>()->SetSizeDelta({50, 50}); },
+       {170, 170}, nullptr},
+      {"hidden", [](UiScene&, RectTransform& panel, Image&, Image&) { panel.gameObject().SetActive(false); }, {150, 150}, nullptr},
+      {"not a target", [](UiScene&, RectTransform&, Image& a, Image&) { a.SetRaycastTarget(false); }, {150, 150}, nullptr},
+      {"graphic off", [](UiScene&, RectTransform&, Image& a, Image&) { a.SetEnabled(false); }, {150, 150}, nullptr},
+      {"group lets the pointer through", [](UiScene&, RectTransform& panel, Image&, Image&) {
+         panel.gameObject().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
+       }, {150, 150}, nullptr},
+      {"destroyed", [](UiScene& s, RectTransform&, Image& a, Image&) {
+         s.world.DestroyImmediate(&a.gameObject());
+       }, {150, 150}, nullptr},
+      {"sibling order", [](UiScene&, RectTransform&, Image& a, Image&) { a.transform().SetAsLastSibling(); }, {250, 150}, "A"},
+      {"new child", [](UiScene& s, RectTransform& panel, Image&, Image&) { s.MakeImage("C", panel, {300, 200, 50, 50}); },
+       {420, 320}, "C"},
+      {"screen", [](UiScene& s, RectTransform&, Image&, Image&) {
+         s.world.screen().width /= 2;
+         s.world.screen().height /= 2;
+       }, {75, 75}, "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScene s;
+    Canvas& canvas = s.MakeCanvas();
+    RectTransform& panel = s.MakeRect("Panel", canvas, {100, 100, 400, 300});
+    Image& a = s.MakeImage("A", panel, {0, 0, 200, 100});
+    Image& b = s.MakeImage("B", panel, {100, 0, 200, 100});
+    s.world.StepFrames(2);
+    UiSystem& ui = *UiSystem::Of(s.world);
+    const int64_t passes = ui.layoutPasses();
+    s.world.StepFrames(3);
+    EXPECT_EQ(ui.layoutPasses(), passes) << "a still interface is not laid out again";
+    c.change(s, panel, a, b);
+    GameObject* hit = s.events().Raycast(c.probe);
+    EXPECT_EQ(hit ? hit->name() : "", c.hit ? c.hit : "");
+  }
 }
 
 }  // namespace
