@@ -12,6 +12,7 @@ namespace engine {
 
 CharacterJoint::~CharacterJoint() {
   if (physics_) physics_->Remove(*this);
+  delete kept_;
 }
 
 void CharacterJoint::OnEnable() {
@@ -19,7 +20,7 @@ void CharacterJoint::OnEnable() {
 }
 
 void CharacterJoint::OnDisable() {
-  if (physics_) physics_->Remove(*this);
+  if (physics_) physics_->Remove(*this, true);
 }
 
 void CharacterJoint::SetConnectedBody(Rigidbody* body) {

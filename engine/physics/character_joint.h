@@ -58,6 +58,7 @@ class CharacterJoint final : public Component {
 
   PhysicsWorld* physics_ = nullptr;
   JointState* state_ = nullptr;
+  JointState* kept_ = nullptr;  // owned: its entry while switched off
   Ref<Rigidbody> connectedBody_;
   Vec3 axis_{1, 0, 0};
   Vec3 swingAxis_{0, 1, 0};

@@ -10,6 +10,7 @@ namespace engine {
 
 Collider::~Collider() {
   if (physics_) physics_->Remove(*this);
+  delete kept_;
 }
 
 void Collider::OnEnable() {
@@ -17,7 +18,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (physics_) physics_->Remove(*this);
+  if (physics_) physics_->Remove(*this, true);
 }
 
 void Collider::SetIsTrigger(bool trigger) {

@@ -55,6 +55,7 @@ class Collider : public Component {
 
   PhysicsWorld* physics_ = nullptr;
   ColliderState* state_ = nullptr;
+  ColliderState* kept_ = nullptr;  // owned: its entry while switched off
   bool isTrigger_ = false;
   Vec3 center_;
 };

@@ -122,10 +122,20 @@ struct PhysicsWorld::Impl {
     previous.reserve(kTriggerPairRoom);
     entered.reserve(kTriggerPairRoom);
     receivers.reserve(kTriggerPairRoom);
+    // Room for the busiest level (about 250 bodies and as many colliders at once, pooled ones
+    // coming and going), so that a new high of them in play adds nothing.
+    bodies.reserve(kEntryRoom);
+    writeOrder.reserve(kEntryRoom);
+    dirtyBodies.reserve(kEntryRoom);
+    colliders.reserve(kEntryRoom);
+    dirtyColliders.reserve(kEntryRoom);
+    joints.reserve(kEntryRoom);
+    pendingJoints.reserve(kEntryRoom);
   }
   ~Impl();
 
   static constexpr size_t kTriggerPairRoom = 512;
+  static constexpr size_t kEntryRoom = 512;
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration configuration;

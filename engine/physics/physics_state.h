@@ -92,8 +92,8 @@ struct BodyState {
   TransformStamp seen;  // its transform as last seen or written
   int depth = 0;         // ancestors of the body's object; parents write back before children
   bool inWorld = false;
-  // Kinematic with nothing to touch (no collider, or collisions off): kept out of the library's world,
-  // where it would only cost broadphase work at every move.
+  // Kinematic with nothing solid to touch (no solid collider, or collisions off): kept out of the
+  // library's world, where it would only cost broadphase work at every move (its triggers stay in).
   bool parked = false;
   bool added = false;             // has been in the world
   bool dirty = false;             // out of the world until rebuilt

@@ -206,9 +206,10 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   b.tag.layers = layers;
   b.tag.meets = MeetsOf(layers);
   b.tag.active = rb.detectCollisions() && n > 0;
-  // A climbing chibi's bones (kinematic, colliders off) wait outside; a collider or turning dynamic
-  // rebuilds the body and brings it in. Its joints are made once it is in.
-  b.parked = rb.isKinematic() && !b.tag.active && b.triggers.empty() && !HoldsDynamic(b);
+  // A climbing chibi's bones (kinematic, solid colliders off) wait outside; a collider or turning
+  // dynamic rebuilds the body and brings it in. Its joints are made once it is in. Its triggers are
+  // objects of their own and stay in, following the body's pose.
+  b.parked = rb.isKinematic() && !b.tag.active && !HoldsDynamic(b);
   if (!b.parked) {
     Enter(*b.body);
     b.inWorld = true;

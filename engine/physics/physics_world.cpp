@@ -275,7 +275,10 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   if (rb.state_) return;
   // A ragdoll's bones leave and rejoin at every fall: their entries are reused, not made again.
   std::unique_ptr<BodyState> owned;
-  if (!m.spareBodies.empty()) {
+  if (rb.kept_) {
+    owned.reset(rb.kept_);
+    rb.kept_ = nullptr;
+  } else if (!m.spareBodies.empty()) {
     owned = std::move(m.spareBodies.back());
     m.spareBodies.pop_back();
   } else {
@@ -320,7 +323,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   m.below.clear();
 }
 
-void PhysicsWorld::Remove(Rigidbody& rb) {
+void PhysicsWorld::Remove(Rigidbody& rb, bool keep) {
   Impl& m = *impl_;
   BodyState* b = rb.state_;
   if (!b) return;
@@ -360,14 +363,18 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   gone->solids = std::move(solids);
   gone->triggers = std::move(triggers);
   gone->joints = std::move(joints);
-  m.spareBodies.push_back(std::move(gone));
+  if (keep) rb.kept_ = gone.release();
+  else m.spareBodies.push_back(std::move(gone));
 }
 
 void PhysicsWorld::Add(Collider& collider) {
   Impl& m = *impl_;
   if (collider.state_) return;
   std::unique_ptr<ColliderState> owned;
-  if (!m.spareColliders.empty()) {
+  if (collider.kept_) {
+    owned.reset(collider.kept_);
+    collider.kept_ = nullptr;
+  } else if (!m.spareColliders.empty()) {
     owned = std::move(m.spareColliders.back());
     m.spareColliders.pop_back();
   } else {
@@ -384,7 +391,7 @@ void PhysicsWorld::Add(Collider& collider) {
   if (!m.Refuse(c, ProblemWith(collider.geometry(), collider.transform().lossyScale()))) m.MarkDirty(c, true);
 }
 
-void PhysicsWorld::Remove(Collider& collider) {
+void PhysicsWorld::Remove(Collider& collider, bool keep) {
   Impl& m = *impl_;
   ColliderState* c = collider.state_;
   if (!c) return;
@@ -402,7 +409,8 @@ void PhysicsWorld::Remove(Collider& collider) {
   collider.physics_ = nullptr;
   // Its library objects go now; the shell waits for the next collider.
   *gone = ColliderState{};
-  m.spareColliders.push_back(std::move(gone));
+  if (keep) collider.kept_ = gone.release();
+  else m.spareColliders.push_back(std::move(gone));
 }
 
 void PhysicsWorld::MassChanged(Rigidbody& rb) {
@@ -441,7 +449,10 @@ void PhysicsWorld::Add(CharacterJoint& joint) {
   Impl& m = *impl_;
   if (joint.state_) return;
   std::unique_ptr<JointState> owned;
-  if (!m.spareJoints.empty()) {
+  if (joint.kept_) {
+    owned.reset(joint.kept_);
+    joint.kept_ = nullptr;
+  } else if (!m.spareJoints.empty()) {
     owned = std::move(m.spareJoints.back());
     m.spareJoints.pop_back();
   } else {
@@ -458,7 +469,7 @@ void PhysicsWorld::Add(CharacterJoint& joint) {
   m.UnparkEnds(joint);
 }
 
-void PhysicsWorld::Remove(CharacterJoint& joint) {
+void PhysicsWorld::Remove(CharacterJoint& joint, bool keep) {
   Impl& m = *impl_;
   JointState* j = joint.state_;
   if (!j) return;
@@ -474,7 +485,8 @@ void PhysicsWorld::Remove(CharacterJoint& joint) {
   joint.state_ = nullptr;
   joint.physics_ = nullptr;
   *gone = JointState{};
-  m.spareJoints.push_back(std::move(gone));
+  if (keep) joint.kept_ = gone.release();
+  else m.spareJoints.push_back(std::move(gone));
 }
 
 }  // namespace engine

@@ -70,11 +70,12 @@ class PhysicsWorld final : public System {
 
   void Step(float dt);
   void Add(Rigidbody& body);
-  void Remove(Rigidbody& body);
+  // `keep`: the component is only switched off and keeps its entry for when it comes back.
+  void Remove(Rigidbody& body, bool keep = false);
   void Add(Collider& collider);
-  void Remove(Collider& collider);
+  void Remove(Collider& collider, bool keep = false);
   void Add(CharacterJoint& joint);
-  void Remove(CharacterJoint& joint);
+  void Remove(CharacterJoint& joint, bool keep = false);
   // A setting of a component changed.
   void MassChanged(Rigidbody& body);     // mass or kinematic flag
   void SettingsChanged(Rigidbody& body); // gravity, drag, constraints

@@ -25,6 +25,7 @@ bool Accept(const Rigidbody& rb, const char* what, float value, bool ok) {
 
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->Remove(*this);
+  delete kept_;
 }
 
 void Rigidbody::OnEnable() {
@@ -32,7 +33,7 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-  if (physics_) physics_->Remove(*this);
+  if (physics_) physics_->Remove(*this, true);
 }
 
 // ---- settings ----

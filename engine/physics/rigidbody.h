@@ -95,6 +95,9 @@ class Rigidbody final : public Component {
 
   PhysicsWorld* physics_ = nullptr;  // set while registered
   BodyState* state_ = nullptr;       // null while the body is out of the world
+  // Owned: its entry, kept while the component is switched off so that switching it on again (a
+  // pooled chibi coming back) takes no heap block.
+  BodyState* kept_ = nullptr;
   float mass_ = 1;
   float drag_ = 0;
   float angularDrag_ = 0.05f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,10 +16,16 @@ std::string_view LogLevelName(LogLevel level);
 
 // The engine's debug log. Lines are kept in memory (so tests can assert on them) and optionally
 // echoed to stderr. The World owns its sink and makes it current; LogInfo/LogWarning/LogError write
-// to whichever sink is current.
+// to whichever sink is current. Capturing takes no heap block once the sink has written its first
+// line: the text goes back to back into one buffer, so logging in play costs no allocation.
 class LogSink {
 public:
-    using Line = std::pair<LogLevel, std::string>;
+    // The text stays valid until the line is dropped or the capture cleared.
+    using Line = std::pair<LogLevel, std::string_view>;
+    // Room for captured text; the oldest lines make way when it is full.
+    static constexpr std::size_t kCaptureBytes = 256 * 1024;
+    // A longer line is kept cut to this length (the echo shows it whole).
+    static constexpr std::size_t kMaxCapturedLineBytes = 4 * 1024;
 
     explicit LogSink(bool echoToStderr = false);
 
@@ -48,10 +55,18 @@ public:
 private:
     static constexpr LogLevel kEchoNothing = static_cast<LogLevel>(static_cast<int>(LogLevel::Error) + 1);
 
+    void EchoLine(LogLevel level, std::string_view message);
+    void Capture(LogLevel level, std::string_view message);
+    void DropOldest(std::size_t count);
+    // Moves the kept text to the front of the buffer, dropping old lines until `bytes` more fit.
+    void MakeRoom(std::size_t bytes);
+
     std::mutex mutex_;
     LogLevel echoFrom_ = kEchoNothing;
     std::size_t captureLimit_ = 4096;
     std::vector<Line> captured_;
+    std::unique_ptr<char[]> text_;
+    std::size_t textEnd_ = 0;
 };
 
 // Many lines of one kind (one per damaged record of a file): the first few are written, the rest

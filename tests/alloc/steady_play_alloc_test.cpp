@@ -199,18 +199,13 @@ TEST_F(SteadyPlay, LevelTenPlaysWithoutHeapAllocations) {
   }
   breakSeen = false;
   int afterBreak = 0;
-  const size_t linesBefore = world->log().Captured().size();
   const long throughBreak = CountAllocations(60 * 30, frames, frame, [&] {
     breakSeen = breakSeen || coffee->IsBreakRunning();
     if (breakSeen && !coffee->IsBreakRunning()) ++afterBreak;
     return afterBreak >= 60;
   });
   ASSERT_EQ(afterBreak, 60) << "no coffee break came and went";
-  // The one block allowed: the engine's debug log keeps each line it captures in a block of its own,
-  // and the ad network writes its calls there while the publishing layer's debug logging is on.
-  const auto logged = static_cast<long>(world->log().Captured().size() - linesBefore);
-  EXPECT_LE(throughBreak, logged) << "heap allocations in " << frames << " frames through a coffee break, " << logged
-                                  << " of them debug log lines";
+  EXPECT_EQ(throughBreak, 0) << "heap allocations in " << frames << " frames through a coffee break";
 }
 
 }  // namespace

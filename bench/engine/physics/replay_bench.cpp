@@ -306,6 +306,7 @@ struct RawBody {
   bool kinematic = false;
   bool inWorld = false;
   bool parked = false;  // kinematic and touching nothing: kept out of the world, as the engine does
+  bool bodyOut = false;  // in the world through its triggers alone
   std::vector<RawJoint*> joints;
 };
 
@@ -464,6 +465,8 @@ class RawReplay {
       b.parked = true;
       return;
     }
+    // Kinematic with triggers only: the triggers go in, the body stays out, as the engine does.
+    b.bodyOut = b.kinematic && v.solids.empty();
     btRigidBody& body = *b.body;
     const LoadBody& spec = *b.spec;
     body.setCollisionShape(v.shape);
@@ -494,7 +497,7 @@ class RawReplay {
     b.tag.meets = MeetsOf(v.layers);
     b.tag.dynamic = !b.kinematic;
     b.tag.active = !v.solids.empty();
-    world_->addRigidBody(&body);
+    if (!b.bodyOut) world_->addRigidBody(&body);
     for (auto& t : v.triggers) {
       t->object.setWorldTransform(body.getWorldTransform() * v.com.inverse() * t->local);
       t->object.forceActivationState(ACTIVE_TAG);
@@ -518,11 +521,12 @@ class RawReplay {
       j->constraint.reset();
     }
     for (auto& t : b.variants[static_cast<size_t>(b.variant)]->triggers) world_->removeCollisionObject(&t->object);
-    world_->removeRigidBody(b.body.get());
+    if (!b.bodyOut) world_->removeRigidBody(b.body.get());
+    b.bodyOut = false;
   }
 
   void BuildJoint(RawJoint& j) {
-    if (j.constraint || !j.own->inWorld || !j.connected->inWorld) return;
+    if (j.constraint || !j.own->inWorld || !j.connected->inWorld || j.own->bodyOut || j.connected->bodyOut) return;
     const LoadJoint& spec = *j.spec;
     if (!j.framesKnown) {
       btTransform ownPose = ObjectPose(*j.own);

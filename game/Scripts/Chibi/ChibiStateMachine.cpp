@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "framework/Scripts/ActionManager.h"
 #include "game/Scripts/Chibi/ChibiClimbState.h"
+#include "game/Scripts/Chibi/ChibiDeadState.h"
 #include "game/Scripts/Chibi/ChibiFallState.h"
 #include "game/Scripts/Chibi/ChibiMaterialController.h"
 #include "game/Scripts/Chibi/ChibiRunState.h"
@@ -15,7 +16,21 @@
 
 using Tandrel::ActionManager;
 
+namespace {
+int gMachines = 0;  // chibis in being: each holds one of its states, and one on its way out
+}  // namespace
+
+ChibiStateMachine::~ChibiStateMachine() {
+  if (awake_) --gMachines;
+}
+
 void ChibiStateMachine::Awake() {
+  // Room for every chibi to be in the same state at once, however play goes.
+  awake_ = true;
+  const auto room = 2 * static_cast<std::size_t>(++gMachines);
+  for (std::size_t size : {sizeof(ChibiRunState), sizeof(ChibiClimbState), sizeof(ChibiFallState),
+                           sizeof(ChibiDeadState)})
+    State::Reserve(size, room);
   chibiMaterialController = GetComponent<ChibiMaterialController>();
   animController = GetComponent<PlayerAnimatorController>();
   ragdollHelper = GetComponent<TandrelExtension::RagdollHelper>();

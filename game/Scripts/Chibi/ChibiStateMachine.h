@@ -32,6 +32,8 @@ class ChibiStateMachine : public StateMachine, public Tandrel::IPooledObject {
   // Idle and Dead leave the current state in place: the chibi stands where its last move ended.
   void SwitchChibiState(ChibiState chibiState, Waypoint* waypoint);
 
+  ~ChibiStateMachine() override;
+
   void OnObjectInstantiate() override;
   void OnObjectGetFromPool() override;
   void OnObjectReturnToPool() override {}
@@ -46,6 +48,7 @@ class ChibiStateMachine : public StateMachine, public Tandrel::IPooledObject {
   void Update() override;
 
  private:
+  bool awake_ = false;  // counted among the chibis in being
   struct Move {
     engine::Vec3 from, to;
     float duration = 0;

@@ -14,4 +14,7 @@ class State {
   // States come and go many times a second across a wave: their memory is recycled, not freed.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size);
+  // Makes sure `count` blocks for states of `size` bytes exist, in use or free, so that as many such
+  // states at once take nothing from the heap however play goes.
+  static void Reserve(std::size_t size, std::size_t count);
 };

@@ -14,6 +14,7 @@ struct FreeNode {
 };
 
 FreeNode* freeLists[kClasses] = {};
+std::size_t made[kClasses] = {};  // blocks made per class, in use or free
 
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
@@ -26,7 +27,19 @@ void* State::operator new(std::size_t size) {
     freeLists[c] = node->next;
     return node;
   }
+  ++made[c];
   return ::operator new((c + 1) * kGrain);
+}
+
+void State::Reserve(std::size_t size, std::size_t count) {
+  const std::size_t c = ClassOf(size);
+  if (c >= kClasses) return;
+  while (made[c] < count) {
+    auto* node = static_cast<FreeNode*>(::operator new((c + 1) * kGrain));
+    ++made[c];
+    node->next = freeLists[c];
+    freeLists[c] = node;
+  }
 }
 
 void State::operator delete(void* p, std::size_t size) {

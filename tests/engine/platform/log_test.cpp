@@ -40,6 +40,29 @@ TEST(LogSink, CaptureKeepsTheNewestLinesWithinItsLimit) {
     EXPECT_EQ(sink.Captured().front().second, "line 4");
 }
 
+// The capture keeps its text in one buffer: once it is full, old lines make way and the kept ones
+// are moved to its front without being spoiled.
+TEST(LogSink, CaptureThroughAFullBufferKeepsTheNewestLinesWhole) {
+    LogSink sink(false);
+    const auto lineOf = [](int i) { return std::to_string(i) + ":" + std::string(3000, static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < 300; ++i) sink.Write(LogLevel::Info, lineOf(i));
+
+    const auto& lines = sink.Captured();
+    ASSERT_GT(lines.size(), 10u);
+    ASSERT_LT(lines.size(), 300u);
+    std::size_t kept = 0;
+    const int first = 300 - static_cast<int>(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].second, lineOf(first + static_cast<int>(k)));
+        kept += lines[k].second.size();
+    }
+    EXPECT_LE(kept, LogSink::kCaptureBytes);
+
+    sink.Write(LogLevel::Error, std::string(3 * LogSink::kMaxCapturedLineBytes, 'x'));
+    EXPECT_EQ(sink.Captured().back().second, std::string(LogSink::kMaxCapturedLineBytes, 'x'));
+    EXPECT_EQ(sink.Captured()[sink.Captured().size() - 2].second, lineOf(299));
+}
+
 }  // namespace
 }  // namespace engine
 
