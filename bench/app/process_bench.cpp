@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "content/content.h"
@@ -28,6 +33,17 @@ struct ProcessUse {
 };
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// The game's own high-water mark of resident memory, in kB (0 once it is gone). The peak that
+// wait4 reports would not do: it also holds what the forked copy of this benchmark had resident
+// before it turned into the game.
+long HighWaterKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
 
 // Runs the game with `args` and a fresh data folder, its output discarded.
 ProcessUse RunGame(std::vector<std::string> args) {
@@ -50,11 +66,23 @@ ProcessUse RunGame(std::vector<std::string> args) {
   }
   int status = 0;
   rusage usage{};
-  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-    use.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    use.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    use.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  long peakKb = 0;
+  // Read while it runs (the mark only rises); what it adds in its last milliseconds is missed.
+  while (pid > 0) {
+    const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
+    if (ended == pid) {
+      use.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      use.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+      break;
+    }
+    if (ended < 0) break;
+    // Until the exec the mark is this benchmark's copy: only the game's own counts.
+    std::error_code gone;
+    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "trapfall" && !gone)
+      peakKb = std::max(peakKb, HighWaterKb(pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  use.peakMiB = static_cast<double>(peakKb) / 1024.0;
   fs::remove_all(data);
   return use;
 }
@@ -76,15 +104,17 @@ int FramesToFirstMainFrame() {
 
 void BM_ProcessBootToFirstMainFrame(benchmark::State& state) {
   const int frames = FramesToFirstMainFrame();
-  double cpu = 0;
+  double cpu = 0, peak = 0;
   bool ok = true;
   for (auto _ : state) {
     const ProcessUse use = RunGame({"--headless", "--frames", std::to_string(frames)});
     ok = ok && use.ok;
     state.SetIterationTime(use.cpuSeconds);
     cpu += use.cpuSeconds;
+    peak = std::max(peak, use.peakMiB);
   }
   state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["peak_rss_MiB"] = peak;
   state.counters["frames"] = frames;
   if (!ok) state.SkipWithError("the game did not end cleanly");
 }

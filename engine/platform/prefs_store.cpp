@@ -301,6 +301,20 @@ bool PrefsStore::LoadFrom(const std::filesystem::path& file, const std::string& 
     return rc == SQLITE_DONE;
 }
 
+int PrefsStore::UseWriteAheadJournal() {
+    // WAL with synchronous NORMAL: a committed frame survives the process being killed.
+    Statement journal(db_, "PRAGMA journal_mode = WAL");
+    const int rc = journal.Step();
+    if (rc != SQLITE_ROW) return rc;
+    if (ColumnText(journal.get(), 0) == "wal") {
+        Exec("PRAGMA synchronous = NORMAL");
+    } else {
+        LogWarning("prefs: write-ahead journal not available for " + Quote(file_) + ", using a rollback journal");
+        Exec("PRAGMA synchronous = FULL");
+    }
+    return rc;
+}
+
 PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     values_.clear();
     std::error_code ec;
@@ -353,7 +367,12 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         if (rc != SQLITE_ROW) return classify(rc);
         objects = sqlite3_column_int(count.get(), 0);
     }
-    if (objects == 0) {
+    // An empty file is ours to shape: its journal is chosen first, so the table is made in one
+    // write-ahead commit rather than through a rollback journal made, flushed and deleted.
+    const bool created = objects == 0;
+    if (created) {
+        rc = UseWriteAheadJournal();
+        if (rc != SQLITE_ROW) return classify(rc);
         if (!Exec("BEGIN IMMEDIATE") ||
             !Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID") ||
             !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
@@ -381,26 +400,18 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
         }
     }
 
-    {
-        // WAL with synchronous NORMAL: a committed frame survives the process being killed.
-        Statement journal(db_, "PRAGMA journal_mode = WAL");
-        rc = journal.Step();
+    // A store just made took its first write already.
+    if (!created) {
+        rc = UseWriteAheadJournal();
         if (rc != SQLITE_ROW) return classify(rc);
-        if (ColumnText(journal.get(), 0) == "wal") {
-            Exec("PRAGMA synchronous = NORMAL");
-        } else {
-            LogWarning("prefs: write-ahead journal not available for " + Quote(file_) +
-                       ", using a rollback journal");
-            Exec("PRAGMA synchronous = FULL");
-        }
     }
 
     rc = ReadRows(db_, values_, file_);
     if (rc != SQLITE_DONE) return classify(rc);
 
     // A store that opens but takes no write (a full disk) is found now rather than at the first
-    // frame's commit: one small write transaction.
-    if (!Exec("BEGIN IMMEDIATE") || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+    // frame's commit: one small write transaction (a store just made has taken one).
+    if (!created && (!Exec("BEGIN IMMEDIATE") || !Exec("PRAGMA user_version = 1") || !Exec("COMMIT"))) {
         int code = sqlite3_extended_errcode(db_);
         reason = "cannot write: " + ErrorText();
         if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");

@@ -85,6 +85,8 @@ private:
 
     void Set(std::string_view key, PrefValue value);
     OpenResult TryOpen(std::string& reason);
+    // The step's result (SQLITE_ROW when the journal mode was answered).
+    int UseWriteAheadJournal();
     // Reads the entries of a file that cannot be opened for writing, without writing anything.
     bool LoadReadOnly(std::string& reason);
     bool LoadFrom(const std::filesystem::path& file, const std::string& name, int flags, std::string& reason);

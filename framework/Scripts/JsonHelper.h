@@ -320,8 +320,8 @@ bool JsonHelper::Pretty(std::string& out, const T& value, int depth) {
     return true;
   } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
     char digits[24];
-    const auto number = static_cast<std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                                       std::type_identity<T>>::type>(value);
+    const auto number = static_cast<typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                                                std::type_identity<T>>::type>(value);
     out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
     return true;
   } else if constexpr (json_detail::IsVector<T>::value) {

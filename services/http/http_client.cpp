@@ -125,7 +125,8 @@ bool HttpClient::OpenNetwork() {
   curl_ = CurlLibrary::Open(&why);
   if (curl_) multi_ = curl_->multi_init();
   if (!multi_) {
-    networkMissing_ = "the network library could not be loaded (" + (curl_ ? std::string("no transfer set") : why) + ")";
+    networkMissing_ = curl_ ? std::string("the network library could not start")
+                            : "the network library could not be loaded (" + why + ")";
     engine::LogError("HTTP: " + networkMissing_ + "; requests are not sent");
     return false;
   }
