@@ -2,7 +2,6 @@
 // that collide with ordinary code.
 #include "engine/window/display_watch.h"
 
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/platform/sdl_library.h"
+#include "engine/platform/shared_library.h"
 
 namespace engine {
 namespace {
@@ -32,11 +32,10 @@ struct XLibrary {
   static const XLibrary* Open() {
     static const XLibrary library = [] {
       XLibrary x;
-      if (void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
-        x.SetErrorHandler = reinterpret_cast<decltype(x.SetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
-        x.SetIOErrorHandler = reinterpret_cast<decltype(x.SetIOErrorHandler)>(dlsym(handle, "XSetIOErrorHandler"));
-        x.Sync = reinterpret_cast<decltype(x.Sync)>(dlsym(handle, "XSync"));
-      }
+      SharedLibrary("libX11.so.6")
+          .Find(x.SetErrorHandler, "XSetErrorHandler")
+          .Find(x.SetIOErrorHandler, "XSetIOErrorHandler")
+          .Find(x.Sync, "XSync");
       return x;
     }();
     return library.SetErrorHandler && library.SetIOErrorHandler && library.Sync ? &library : nullptr;
