@@ -67,8 +67,10 @@ engine::ScriptedInput& Script(engine::World& w) { return engine::InputSystem::Of
 // ---- kept lookups ----
 
 template <class T>
-void Watched<T>::Refresh(engine::World& world) {
+bool Watched<T>::Refresh(engine::World& world) {
+  if (!changes_.Changed<T>(world)) return false;
   world.FindObjectsOfType(all_, true);
+  return true;
 }
 
 template <class T>
@@ -87,6 +89,7 @@ void Watched<T>::ForEachActive(F&& f) const {
 
 template <class... Kinds>
 bool SceneChanges::Changed(const engine::World& world) {
+  if (world.sceneLoadCount() == sceneLoads_ && world.structureVersion() == structure_) return false;
   const bool changed =
       world.sceneLoadCount() != sceneLoads_ || (world.KindChangedSince<Kinds>(structure_) || ...);
   sceneLoads_ = world.sceneLoadCount();
@@ -101,7 +104,7 @@ bool LevelWatch::Observe(engine::World& world) {
     sceneLoads_ = world.sceneLoadCount();
     started_ = finished_ = false;
   }
-  if (changes_.Changed<Tandrel::GameManager>(world)) managers_.Refresh(world);
+  managers_.Refresh(world);
   auto* gm = managers_.First(true);
   if (!gm) return false;
   if (!started_ && gm->IsGameStarted()) {
@@ -169,12 +172,11 @@ void Bot::Wait(engine::World& w, int frames) { readyFrame_ = w.time().frameCount
 // ---- what it looks at ----
 
 void Bot::Look(engine::World& w) {
-  if (!changes_.Changed<CellController, ChibiStateMachine, Waypoint, ObstacleButton, Tandrel::GameEndPanel,
-                        Tandrel::PlayButton, Tandrel::GameManager, TutorialManager, Tandrel::InterstitialCoffeeBreak,
-                        Health>(w))
-    return;
-  cells_.Refresh(w);
-  chibis_.Refresh(w);
+  // Each list is looked up again only when its own kind came or went: chibis come and die all
+  // through a level, the cells and buttons stay.
+  const bool cellsChanged = cells_.Refresh(w);
+  const bool chibisChanged = chibis_.Refresh(w);
+  const bool healthChanged = healthChanges_.Changed<Health>(w);
   waypoints_.Refresh(w);
   buttons_.Refresh(w);
   endPanels_.Refresh(w);
@@ -182,8 +184,11 @@ void Bot::Look(engine::World& w) {
   managers_.Refresh(w);
   tutorials_.Refresh(w);
   coffeeBreaks_.Refresh(w);
-  chibiHealth_.clear();
-  for (ChibiStateMachine* chibi : chibis_.all()) chibiHealth_.push_back(chibi->GetComponentInChildren<Health>(true));
+  if (chibisChanged || healthChanged) {
+    chibiHealth_.clear();
+    for (ChibiStateMachine* chibi : chibis_.all()) chibiHealth_.push_back(chibi->GetComponentInChildren<Health>(true));
+  }
+  if (!cellsChanged) return;
   // Room for every cell in the lists it ranks and picks from, so acting takes no heap block.
   size_t cells = 0;
   cells_.ForEachActive([&](CellController*) { ++cells; });
@@ -473,10 +478,8 @@ bool Bot::TapField(engine::World& w) {
 // A connection panel (start-up or game) waits for a retry: press it every few seconds, as a
 // person would while the network comes back.
 bool Bot::RetryConnection(engine::World& w) {
-  if (panelChanges_.Changed<Tandrel::SDKNetworkFailedPanel, Tandrel::NetworkErrorPanel>(w)) {
-    startupPanels_.Refresh(w);
-    errorPanels_.Refresh(w);
-  }
+  startupPanels_.Refresh(w);
+  errorPanels_.Refresh(w);
   engine::Button* retry = nullptr;
   if (auto* startup = startupPanels_.First(); startup && startup->panelGO && startup->panelGO->activeInHierarchy())
     retry = startup->retryConnectionButton.Get();

@@ -29,25 +29,6 @@ class SDKNetworkFailedPanel;
 
 namespace app {
 
-// Scene components of one kind that a watcher keeps instead of searching the scene every frame.
-// Refreshed when a scene loads or objects come or go; inactive ones are kept and skipped on use,
-// so what it hands out matches a search of the scene at that moment.
-template <class T>
-class Watched {
- public:
-  void Refresh(engine::World& world);
-  // The first on an active object (or the first at all), none when there is none.
-  T* First(bool includeInactive = false) const;
-  // Those on active objects, in scene order.
-  template <class F>
-  void ForEachActive(F&& f) const;
-  // Every one kept, active or not, in scene order.
-  const std::vector<T*>& all() const { return all_; }
-
- private:
-  std::vector<T*> all_;
-};
-
 // Tells when kept lookups must be made again: a scene loaded, or components of the kinds kept
 // came or went.
 class SceneChanges {
@@ -59,6 +40,27 @@ class SceneChanges {
  private:
   int64_t sceneLoads_ = -1;
   uint64_t structure_ = 0;
+};
+
+// Scene components of one kind that a watcher keeps instead of searching the scene every frame.
+// Refreshed when a scene loads or components of the kind come or go; inactive ones are kept and
+// skipped on use, so what it hands out matches a search of the scene at that moment.
+template <class T>
+class Watched {
+ public:
+  // Looks again when components of this kind came or went (or a scene loaded); true if it did.
+  bool Refresh(engine::World& world);
+  // The first on an active object (or the first at all), none when there is none.
+  T* First(bool includeInactive = false) const;
+  // Those on active objects, in scene order.
+  template <class F>
+  void ForEachActive(F&& f) const;
+  // Every one kept, active or not, in scene order.
+  const std::vector<T*>& all() const { return all_; }
+
+ private:
+  std::vector<T*> all_;
+  SceneChanges changes_;
 };
 
 // One won level as the run saw it.
@@ -86,7 +88,6 @@ class LevelWatch {
   bool finished_ = false;
   double startTime_ = 0;
   std::vector<LevelRecord> records_;
-  SceneChanges changes_;
   Watched<Tandrel::GameManager> managers_;
 };
 
@@ -161,7 +162,7 @@ class Bot {
   std::map<int, int> heat_;
 
   // What it looks at, kept between frames; the vectors below are reused, so steady play allocates nothing.
-  SceneChanges changes_;
+  SceneChanges healthChanges_;
   Watched<CellController> cells_;
   Watched<ChibiStateMachine> chibis_;
   Watched<Waypoint> waypoints_;
@@ -174,7 +175,6 @@ class Bot {
   // The health of each chibi kept, in the order of chibis_.all().
   std::vector<Health*> chibiHealth_;
   // The connection panels of both scenes, looked at before anything else.
-  SceneChanges panelChanges_;
   Watched<Tandrel::SDKNetworkFailedPanel> startupPanels_;
   Watched<Tandrel::NetworkErrorPanel> errorPanels_;
   std::vector<CellController*> ranked_;

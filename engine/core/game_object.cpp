@@ -33,6 +33,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c.gameObject_ = this;
   c.transform_ = transform_;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   world_->AttachComponent(*this, c);
 }
 

@@ -94,6 +94,11 @@ class GameObject : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Moves whenever a component comes or goes: what was read of them stands until it moves.
+  uint32_t componentsVersion() const { return componentsVersion_; }
+  // Where the interface keeps what it read of this object (its own numbering; 0 when never read).
+  uint32_t interfaceSlot() const { return interfaceSlot_; }
+  void SetInterfaceSlot(uint32_t slot) const { interfaceSlot_ = slot; }
 
  private:
   friend class World;
@@ -113,6 +118,8 @@ class GameObject : public Object {
   bool destroyPending_ = false;
   bool dontDestroyOnLoad_ = false;
   size_t worldIndex_ = 0;  // position in World's object list
+  uint32_t componentsVersion_ = 0;
+  mutable uint32_t interfaceSlot_ = 0;
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
 };

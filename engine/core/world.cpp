@@ -293,6 +293,7 @@ void World::DestroyComponentNow(Component& c) {
   if (it != list.end()) {
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
+    ++c.gameObject().componentsVersion_;
   }
 }
 

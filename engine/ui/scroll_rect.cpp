@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -195,6 +196,28 @@ void ScrollRect::SyncScrollbars() {
   }
 }
 
-void ScrollRect::LateUpdate() { SyncScrollbars(); }
+ScrollRect::Measured ScrollRect::MeasuredNow() {
+  Measured m;
+  World& world = gameObject().world();
+  m.layoutVersion = world.layoutVersion();
+  m.width = world.screen().width;
+  m.height = world.screen().height;
+  m.content = content_.Get();
+  m.view = viewport();
+  m.horizontal = horizontalBar_.Get();
+  m.vertical = verticalBar_.Get();
+  if (m.content) m.contentVersion = m.content->transform().version();
+  if (m.view) m.viewVersion = m.view->transform().version();
+  return m;
+}
+
+// The content, the viewport and their rectangles stand still on most frames.
+void ScrollRect::LateUpdate() {
+  if (everSynced_ && MeasuredNow() == synced_) return;
+  SyncScrollbars();
+  // Read after the sync: the bars it moved are its result, not a change to measure again.
+  synced_ = MeasuredNow();
+  everSynced_ = true;
+}
 
 }  // namespace engine

@@ -31,7 +31,15 @@ bool Selectable::IsInteractable() const {
   return true;
 }
 
-Graphic* Selectable::targetGraphic() const { return targetSet_ ? targetGraphic_.Get() : GetComponent<Graphic>(); }
+Graphic* Selectable::targetGraphic() const {
+  if (targetSet_) return targetGraphic_.Get();
+  const uint32_t version = gameObject().componentsVersion() + 1;
+  if (ownGraphicRead_ != version) {
+    ownGraphic_ = GetComponent<Graphic>();
+    ownGraphicRead_ = version;
+  }
+  return ownGraphic_;
+}
 
 void Selectable::OnEnable() {
   pressCount_ = 0;

@@ -60,6 +60,9 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   ColorBlock colors_;
   Ref<Graphic> targetGraphic_;
   bool targetSet_ = false;
+  // The graphic on the same object, read again when the object's components change.
+  mutable Graphic* ownGraphic_ = nullptr;
+  mutable uint32_t ownGraphicRead_ = 0;  // the components' version plus one; 0: never read
   int pressCount_ = 0;
   Color fadeFrom_ = Color::White();
   Color fadeTo_ = Color::White();

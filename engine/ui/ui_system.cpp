@@ -95,21 +95,26 @@ void UiSystem::RefreshLayout() {
 }
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {
-  UiNode& node = nodes_[&object];
-  const auto& components = object.components();
-  bool same = node.components.size() == components.size();
-  for (size_t i = 0; same && i < components.size(); ++i) same = node.components[i] == components[i]->Id();
-  if (same) return node;
-  // The components changed (or the object is new at this address): read them again.
-  node.components.clear();
+  uint32_t slot = object.interfaceSlot();
+  if (slot == 0 || slot > nodes_.size() || nodes_[slot - 1].owner != object.Id()) {
+    // Never read in this scene (or its slot went with the last one).
+    slot = TakeSlot();
+    object.SetInterfaceSlot(slot);
+    UiNode& fresh = nodes_[slot - 1];
+    fresh.owner = object.Id();
+    fresh.componentsVersion = object.componentsVersion() - 1;
+  }
+  UiNode& node = nodes_[slot - 1];
+  if (node.componentsVersion == object.componentsVersion()) return node;
+  // The components changed (or the object is new here): read them again.
+  node.componentsVersion = object.componentsVersion();
   node.rect = nullptr;
   node.canvas = nullptr;
   node.groups.clear();
   node.mask = nullptr;
   node.graphics.clear();
-  for (const auto& c : components) {
+  for (const auto& c : object.components()) {
     Component* comp = c.get();
-    node.components.push_back(comp->Id());
     if (auto* r = As<RectTransform>(*comp)) node.rect = node.rect ? node.rect : r;
     else if (auto* g = As<Graphic>(*comp)) node.graphics.push_back(g);
     else if (auto* cv = As<Canvas>(*comp)) node.canvas = node.canvas ? node.canvas : cv;
@@ -117,6 +122,30 @@ const UiNode& UiSystem::NodeOf(const GameObject& object) {
     else if (auto* m = As<RectMask2D>(*comp)) node.mask = node.mask ? node.mask : m;
   }
   return node;
+}
+
+uint32_t UiSystem::TakeSlot() {
+  if (freeSlots_.empty() && nodes_.size() >= sweepAt_) {
+    // Objects made and destroyed under a canvas leave their slots behind: take those back first.
+    for (size_t i = 0; i < nodes_.size(); ++i)
+      if (nodes_[i].owner && !Object::Resolve(nodes_[i].owner)) {
+        nodes_[i].owner = {};
+        freeSlots_.push_back(static_cast<uint32_t>(i + 1));
+      }
+    sweepAt_ = std::max(sweepAt_, 2 * (nodes_.size() - freeSlots_.size()));
+  }
+  if (!freeSlots_.empty()) {
+    uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+  }
+  nodes_.emplace_back();
+  return static_cast<uint32_t>(nodes_.size());
+}
+
+void UiSystem::SceneUnloading() {
+  nodes_.clear();
+  freeSlots_.clear();
 }
 
 const UiDrawList& UiSystem::drawList() {

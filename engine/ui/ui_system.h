@@ -1,10 +1,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -51,7 +51,8 @@ struct UiRaycastTarget {
 
 // The interface parts of one object, read once and kept while its components stay the same.
 struct UiNode {
-  std::vector<ObjectId> components;
+  ObjectId owner;
+  uint32_t componentsVersion = 0;
   RectTransform* rect = nullptr;
   Canvas* canvas = nullptr;
   std::vector<CanvasGroup*> groups;
@@ -84,10 +85,9 @@ class UiSystem : public System {
   void BeginFrame() override { RefreshLayout(); }
   // Before the renderer draws: what changed since an earlier request this frame shows too.
   void Render() override { drawListFrame_ = -1; }
-  // What was read of the scene's objects goes with it; within a scene an entry stays (objects
-  // shown now and then, as pooled ones are, are not read again), and one whose object died is
-  // read afresh should another object come to live at its address.
-  void SceneUnloading() override { nodes_.clear(); }
+  // What was read of the scene's objects goes with it; within a scene an entry stays while its
+  // object lives (objects shown now and then, as pooled ones are, are not read again).
+  void SceneUnloading() override;
 
   // registries, kept by the components while they are enabled
   void AddCanvas(Canvas& canvas);
@@ -140,6 +140,8 @@ class UiSystem : public System {
     bool operator==(const LayoutInputs&) const = default;
   };
   LayoutInputs CurrentInputs() const;
+  // A slot for an object read for the first time: one whose object died, or a new one.
+  uint32_t TakeSlot();
 
   World& world_;
   std::vector<Canvas*> canvases_;
@@ -147,7 +149,10 @@ class UiSystem : public System {
   std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
-  std::unordered_map<const GameObject*, UiNode> nodes_;
+  // Indexed by GameObject::interfaceSlot() - 1; a deque, so a node stays put while others are added.
+  std::deque<UiNode> nodes_;
+  std::vector<uint32_t> freeSlots_;
+  size_t sweepAt_ = 64;  // slots of dead objects are gathered for reuse when the table reaches this
   std::unique_ptr<UiDrawList> drawList_;
   UiPictures pictures_;
   int64_t drawListFrame_ = -1;
@@ -193,7 +198,7 @@ void UiSystem::WalkNode(GameObject& node, const UiNode& parts, RectTransform* re
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
     if (!go.activeInHierarchy()) continue;
-    // A reference into the node map stays valid while the branch below adds entries.
+    // A reference into the node table stays valid while the branch below adds entries.
     const UiNode& childParts = NodeOf(go);
     RectTransform* childRect = childParts.rect;
     Rect childLocal;

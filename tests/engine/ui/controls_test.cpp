@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -221,6 +222,33 @@ TEST(ScrollRect, ContentSmallerThanTheViewStaysPut) {
   s.script().DragNow({300, 200}, {300, 450}, 5);
   s.Play();
   EXPECT_NEAR(s.ContentTop(), 500, 1e-2f);
+}
+
+// The bars are brought up to date only when something they are measured from changed: each way
+// the content or the view can change without going through the scroll view shows on the bar.
+TEST(ScrollRect, TheBarFollowsChangesMadeAroundIt) {
+  struct Case {
+    const char* name;
+    std::function<void(ScrollScene&)> change;
+    float size, value;
+  };
+  const Case cases[] = {
+      {"nothing", [](ScrollScene&) {}, 0.4f, 1},
+      {"content moved", [](ScrollScene& s) { s.content->SetAnchoredPosition({0, 300}); }, 0.4f, 0.5f},
+      {"content grown", [](ScrollScene& s) { s.content->SetSizeDelta({0, 2000}); }, 0.2f, 1},
+      {"content scaled", [](ScrollScene& s) { s.content->transform().SetLocalScale({1, 2, 1}); }, 0.2f, 1},
+      {"view resized", [](ScrollScene& s) { s.scroll->GetComponent<RectTransform>()->SetSizeDelta({400, 500}); }, 0.5f, 1},
+      {"content taken away", [](ScrollScene& s) { s.scroll->SetContent(nullptr); }, 0.4f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollScene s;
+    s.world.StepFrames(2);
+    c.change(s);
+    s.world.Step();
+    EXPECT_NEAR(s.bar->size(), c.size, 1e-4f);
+    EXPECT_NEAR(s.bar->value(), c.value, 1e-4f);
+  }
 }
 
 TEST(ScrollRect, TheMaskHidesRowsScrolledOutOfView) {

@@ -247,6 +247,17 @@ TEST(LayoutPass, RunsOnlyAfterAChangeAndSeesEachKindOfChange) {
       {"destroyed", [](UiScene& s, RectTransform&, Image& a, Image&) {
          s.world.DestroyImmediate(&a.gameObject());
        }, {150, 150}, nullptr},
+      {"graphic removed", [](UiScene& s, RectTransform&, Image& a, Image&) { s.world.DestroyImmediate(&a); },
+       {150, 150}, nullptr},
+      {"graphic added", [](UiScene&, RectTransform& panel, Image&, Image&) {
+         RectTransform& bare = CreateUiObject("D", &panel.transform());
+         bare.SetAnchors({0, 0}, {0, 0});
+         bare.SetPivot({0, 0});
+         bare.SetSizeDelta({50, 50});
+         bare.SetAnchoredPosition({300, 200});
+         UiSystem::Of(bare.gameObject().world())->RefreshLayout();  // read once while it has no graphic
+         bare.gameObject().AddComponent<Image>();
+       }, {420, 320}, "D"},
       {"sibling order", [](UiScene&, RectTransform&, Image& a, Image&) { a.transform().SetAsLastSibling(); }, {250, 150}, "A"},
       {"new child", [](UiScene& s, RectTransform& panel, Image&, Image&) { s.MakeImage("C", panel, {300, 200, 50, 50}); },
        {420, 320}, "C"},
@@ -271,6 +282,30 @@ TEST(LayoutPass, RunsOnlyAfterAChangeAndSeesEachKindOfChange) {
     GameObject* hit = s.events().Raycast(c.probe);
     EXPECT_EQ(hit ? hit->name() : "", c.hit ? c.hit : "");
   }
+}
+
+// Elements made and destroyed all through a scene (the interface keeps what it read of each one
+// by a number on the object, and numbers of dead ones are handed out again).
+TEST(LayoutPass, ElementsComingAndGoingAreEachFoundWhereTheyAre) {
+  UiScene s;
+  Canvas& canvas = s.MakeCanvas();
+  Image& kept = s.MakeImage("kept", canvas, {0, 0, 100, 100});
+  RectTransform& box = s.MakeRect("box", canvas, {200, 0, 600, 600});
+  s.world.Step();
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    const float x = static_cast<float>(i % 10) * 50, y = static_cast<float>(i / 10 % 10) * 50;
+    Image& fresh = s.MakeImage("fresh", box, {x, y, 40, 40});
+    if (i % 3 == 0) fresh.gameObject().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
+    s.world.Step();
+    GameObject* hit = s.events().Raycast({200 + x + 20, y + 20});
+    EXPECT_EQ(hit ? hit->name() : "", i % 3 == 0 ? "" : "fresh");
+    hit = s.events().Raycast({50, 50});
+    EXPECT_EQ(hit, &kept.gameObject());
+    s.world.DestroyImmediate(&fresh.gameObject());
+  }
+  s.world.Step();
+  EXPECT_EQ(s.events().Raycast({220, 20}), nullptr);
 }
 
 }  // namespace
