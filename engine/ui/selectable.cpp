@@ -19,10 +19,42 @@ Color Scaled(Color c, float m) {
 
 bool Selectable::IsInteractable() const {
   if (!interactable_) return false;
-  UiSystem* ui = UiSystem::Of(gameObject().world());
+  World& world = gameObject().world();
+  UiSystem* ui = UiSystem::Of(world);
   if (!ui) return true;
+  GroupsAbove& kept = groupsAbove_;
+  if (!kept.kept || kept.structure != world.structureVersion() || kept.layout != world.layoutVersion()) {
+    // Read again. Kept only when every object up the chain reports a move in the hierarchy to the
+    // layout counter (they all do under a canvas), and the groups fit.
+    kept.kept = true;
+    kept.count = 0;
+    for (const GameObject* g = &gameObject(); g && kept.kept;
+         g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+      if (!g->transform().InLayoutTree()) kept.kept = false;
+      for (const CanvasGroup* group : ui->NodeOf(*g).groups) {
+        if (kept.count == kept.groups.size()) {
+          kept.kept = false;
+          break;
+        }
+        kept.groups[kept.count++] = group;
+      }
+    }
+    kept.structure = world.structureVersion();
+    kept.layout = world.layoutVersion();
+    if (!kept.kept) return GroupsAllow(*ui);
+  }
+  for (uint8_t i = 0; i < kept.count; ++i) {
+    const CanvasGroup* group = kept.groups[i];
+    if (!group->enabled()) continue;
+    if (!group->interactable()) return false;
+    if (group->ignoreParentGroups()) return true;
+  }
+  return true;
+}
+
+bool Selectable::GroupsAllow(UiSystem& ui) const {
   for (const GameObject* g = &gameObject(); g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
-    for (const CanvasGroup* group : ui->NodeOf(*g).groups) {
+    for (const CanvasGroup* group : ui.NodeOf(*g).groups) {
       if (!group->enabled()) continue;
       if (!group->interactable()) return false;
       if (group->ignoreParentGroups()) return true;

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec.h"
@@ -23,6 +26,9 @@ enum class SelectableTransition { None, ColorTint };
 
 // A control the player presses: interactable flag, pressed state and its colour transition.
 // It is interactable when its own flag is set and every canvas group above allows it.
+class CanvasGroup;
+class UiSystem;
+
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
  public:
   bool interactable() const { return interactable_; }
@@ -50,6 +56,8 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   void Update() override;
 
  protected:
+  // The groups up the chain let it be pressed (read afresh, without what was kept).
+  bool GroupsAllow(UiSystem& ui) const;
   // The tint the current state calls for.
   Color StateColor() const;
   void ApplyTint(bool instant);
@@ -60,6 +68,15 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   ColorBlock colors_;
   Ref<Graphic> targetGraphic_;
   bool targetSet_ = false;
+  // The canvas groups on this object and above, nearest first, as last read: kept while no object
+  // or component came or went and nothing moved in the interface's hierarchy.
+  struct GroupsAbove {
+    std::array<const CanvasGroup*, 6> groups{};
+    uint8_t count = 0;
+    bool kept = false;
+    uint64_t structure = 0, layout = 0;
+  };
+  mutable GroupsAbove groupsAbove_;
   // The graphic on the same object, read again when the object's components change.
   mutable Graphic* ownGraphic_ = nullptr;
   mutable uint32_t ownGraphicRead_ = 0;  // the components' version plus one; 0: never read

@@ -96,15 +96,15 @@ void UiSystem::RefreshLayout() {
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {
   uint32_t slot = object.interfaceSlot();
-  if (slot == 0 || slot > nodes_.size() || nodes_[slot - 1].owner != object.Id()) {
+  if (slot == 0 || slot > nodes_.size() || nodes_[slot - 1]->owner != object.Id()) {
     // Never read in this scene (or its slot went with the last one).
     slot = TakeSlot();
     object.SetInterfaceSlot(slot);
-    UiNode& fresh = nodes_[slot - 1];
+    UiNode& fresh = *nodes_[slot - 1];
     fresh.owner = object.Id();
     fresh.componentsVersion = object.componentsVersion() - 1;
   }
-  UiNode& node = nodes_[slot - 1];
+  UiNode& node = *nodes_[slot - 1];
   if (node.componentsVersion == object.componentsVersion()) return node;
   // The components changed (or the object is new here): read them again.
   node.componentsVersion = object.componentsVersion();
@@ -128,8 +128,8 @@ uint32_t UiSystem::TakeSlot() {
   if (freeSlots_.empty() && nodes_.size() >= sweepAt_) {
     // Objects made and destroyed under a canvas leave their slots behind: take those back first.
     for (size_t i = 0; i < nodes_.size(); ++i)
-      if (nodes_[i].owner && !Object::Resolve(nodes_[i].owner)) {
-        nodes_[i].owner = {};
+      if (nodes_[i]->owner && !Object::Resolve(nodes_[i]->owner)) {
+        nodes_[i]->owner = {};
         freeSlots_.push_back(static_cast<uint32_t>(i + 1));
       }
     sweepAt_ = std::max(sweepAt_, 2 * (nodes_.size() - freeSlots_.size()));
@@ -139,7 +139,7 @@ uint32_t UiSystem::TakeSlot() {
     freeSlots_.pop_back();
     return slot;
   }
-  nodes_.emplace_back();
+  nodes_.push_back(std::make_unique<UiNode>());
   return static_cast<uint32_t>(nodes_.size());
 }
 
@@ -155,6 +155,23 @@ const UiDrawList& UiSystem::drawList() {
     drawListFrame_ = world_.time().frameCount;
   }
   return *drawList_;
+}
+
+Mat4 UiSystem::ChildToWorld(const Mat4& parent, const Transform& child) {
+  if (!(child.localRotation() == Quat::Identity()) || !(child.localScale() == Vec3::One()))
+    return parent * LocalMatrix(child);
+  // The child's axes are the parent's; its offset goes through them, summed as the full product sums it.
+  Mat4 r = parent;
+  const Vec3 t = child.localPosition();
+  for (int row = 0; row < 4; ++row) {
+    float s = 0;
+    s += parent.at(row, 0) * t.x;
+    s += parent.at(row, 1) * t.y;
+    s += parent.at(row, 2) * t.z;
+    s += parent.at(row, 3);
+    r.at(row, 3) = s;
+  }
+  return r;
 }
 
 Rect UiSystem::Intersect(Rect a, Rect b) {

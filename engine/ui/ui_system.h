@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -124,6 +123,9 @@ class UiSystem : public System {
   // Screen corners (bottom-left, top-left, top-right, bottom-right) of a local rectangle.
   static std::array<Vec2, 4> ScreenCorners(const Mat4& toWorld, Rect local);
   static Mat4 LocalMatrix(const Transform& t) { return Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale()); }
+  // parent * LocalMatrix(child), the same figures; most elements are only moved, which takes a
+  // quarter of the work.
+  static Mat4 ChildToWorld(const Mat4& parent, const Transform& child);
 
  private:
   // `parts` is NodeOf(node), read once by the caller.
@@ -149,8 +151,8 @@ class UiSystem : public System {
   std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
-  // Indexed by GameObject::interfaceSlot() - 1; a deque, so a node stays put while others are added.
-  std::deque<UiNode> nodes_;
+  // Indexed by GameObject::interfaceSlot() - 1; each node stays put while others are added.
+  std::vector<std::unique_ptr<UiNode>> nodes_;
   std::vector<uint32_t> freeSlots_;
   size_t sweepAt_ = 64;  // slots of dead objects are gathered for reuse when the table reaches this
   std::unique_ptr<UiDrawList> drawList_;
@@ -208,7 +210,7 @@ void UiSystem::WalkNode(GameObject& node, const UiNode& parts, RectTransform* re
       childRect->SyncWith(parentRect);
       childLocal = childRect->RectIn(parentRect);
     }
-    WalkNode(go, childParts, childRect, childLocal, toWorld * LocalMatrix(*child), inherited, false, canvas, visit);
+    WalkNode(go, childParts, childRect, childLocal, ChildToWorld(toWorld, *child), inherited, false, canvas, visit);
   }
 }
 

@@ -284,6 +284,39 @@ TEST(LayoutPass, RunsOnlyAfterAChangeAndSeesEachKindOfChange) {
   }
 }
 
+// The walk's short way for an element that is only moved gives the full product's figures.
+TEST(LayoutPass, ChildMatrixIsTheFullProduct) {
+  World world;
+  GameObject& parent = world.CreateGameObject("parent");
+  GameObject& child = world.CreateGameObject("child", &parent.transform());
+  parent.transform().SetLocalPosition({540, 960, 0});
+  parent.transform().SetLocalRotation(Quat::Euler({0, 0, 30}));
+  parent.transform().SetLocalScale({0.75f, 1.25f, 1});
+  const Mat4 above = Mat4::TRS(parent.transform().localPosition(), parent.transform().localRotation(),
+                               parent.transform().localScale());
+  struct Case {
+    const char* name;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Case cases[] = {
+      {"moved", {-123.25f, 47.5f, 0.125f}, Quat::Identity(), Vec3::One()},
+      {"in place", {}, Quat::Identity(), Vec3::One()},
+      {"turned", {10, 20, 0}, Quat::Euler({0, 0, -12}), Vec3::One()},
+      {"scaled", {10, 20, 0}, Quat::Identity(), {1.1f, 0.9f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    child.transform().SetLocalPosition(c.position);
+    child.transform().SetLocalRotation(c.rotation);
+    child.transform().SetLocalScale(c.scale);
+    const Mat4 fast = UiSystem::ChildToWorld(above, child.transform());
+    const Mat4 full = above * UiSystem::LocalMatrix(child.transform());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(fast.m[i], full.m[i]) << "entry " << i;
+  }
+}
+
 // Elements made and destroyed all through a scene (the interface keeps what it read of each one
 // by a number on the object, and numbers of dead ones are handed out again).
 TEST(LayoutPass, ElementsComingAndGoingAreEachFoundWhereTheyAre) {
