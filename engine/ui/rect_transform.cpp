@@ -142,6 +142,8 @@ void RectTransform::SyncWith(Rect parentRect) const {
   Vec2 ref = AnchorReference(parentRect);
   Transform* p = transform().parent();
   ObjectId parentId = p ? p->Id() : ObjectId{};
+  // Where nothing moved (nearly always) there is nothing to write.
+  if (synced_ && parentId == syncedParent_ && ref == anchorRef_) return;
   if (!synced_) {
     // A new element: its local position so far is read as its anchored position.
     Vec3 lp = transform().localPosition();
