@@ -1,11 +1,13 @@
 // The Main screen's own costs: a frame of play with the screen up (trap buttons, speed bar, camera,
-// counters), and the redraw every money change sets off across the buttons and counters.
+// counters), the redraw every money change sets off across the buttons and counters, and the
+// layout pass a pulse of the money counter sets off.
 #include <benchmark/benchmark.h>
 
 #include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
@@ -38,6 +40,29 @@ void BM_MainScreenFrame(benchmark::State& state) {
   Tandrel::ActionManager::ClearActionManagerData();
 }
 BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMicrosecond);
+
+// The money counter pulses on most frames that are laid out at all; each pulse frame lays the
+// whole screen out again and lists its hit areas.
+void BM_MainScreenLayoutPass(benchmark::State& state) {
+  engine::World world;
+  StartMain(world);
+  engine::UiSystem& ui = *engine::UiSystem::Of(world);
+  engine::GameObject* money = world.Find("Money");
+  if (!money) {
+    state.SkipWithError("no money counter on the Main screen");
+    return;
+  }
+  engine::Transform& t = money->transform();
+  float scale = 1;
+  for (auto _ : state) {
+    scale = scale > 1.05f ? 1 : scale + 0.01f;
+    t.SetLocalScale({scale, scale, 1});
+    ui.RefreshLayout();
+  }
+  state.counters["hit_areas"] = static_cast<double>(ui.raycastTargets().size());
+  Tandrel::ActionManager::ClearActionManagerData();
+}
+BENCHMARK(BM_MainScreenLayoutPass)->Unit(benchmark::kMicrosecond);
 
 void BM_MoneyChangeRedraw(benchmark::State& state) {
   engine::World world;
