@@ -26,7 +26,12 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
   return World::Current().CreateGameObject(std::move(name), parent);
 }
 
-void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::SetLayer(int layer) {
+  layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+  if (layer == layer_) return;
+  layer_ = layer;
+  transform_->TellListeners();  // colliders meet other layers now
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;

@@ -7,6 +7,35 @@
 
 namespace engine {
 
+void TransformListener::StopWatching() {
+  if (!watched_) return;
+  for (TransformListener** link = &watched_->listeners_; *link; link = &(*link)->next_) {
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+  }
+  watched_ = nullptr;
+  next_ = nullptr;
+}
+
+Transform::~Transform() {
+  while (listeners_) listeners_->StopWatching();
+}
+
+void Transform::AddListener(TransformListener& listener) {
+  if (listener.watched_ == this) return;
+  listener.StopWatching();
+  listener.watched_ = this;
+  listener.next_ = listeners_;
+  listeners_ = &listener;
+  (void)version();
+}
+
+void Transform::TellListeners() const {
+  for (TransformListener* l = listeners_; l; l = l->next_) l->TransformChanged();
+}
+
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
   return children_[static_cast<size_t>(index)];
@@ -88,6 +117,13 @@ void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q;
   Touch();
 }
+void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
+  q = q.Normalized();
+  if (!(p == localPosition_ && q == localRotation_) && LaidOutNow()) NoteLayoutChange();
+  localPosition_ = p;
+  localRotation_ = q;
+  Touch();
+}
 void Transform::SetLocalScale(Vec3 s) {
   if (!(s == localScale_) && LaidOutNow()) NoteLayoutChange();
   localScale_ = s;
@@ -166,6 +202,7 @@ void Transform::Touch() {
 void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
+  if (listeners_) TellListeners();
   for (Transform* c : children_) c->MarkWorldDirty();
 }
 

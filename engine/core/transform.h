@@ -7,9 +7,39 @@
 
 namespace engine {
 
+class Transform;
+
+// Told when the transform it watches turns stale: its world pose changed (a move of it or of an
+// ancestor, a new parent) since the pose was last read, or its object's layer changed. A pose change
+// is told once until the pose is read again (position(), rotation(), lossyScale(), version()), so a
+// listener reads it when it handles what it was told. The call comes in the middle of the change:
+// a listener notes it and reads later. Several listeners may watch one transform; a listener leaves
+// its transform when either goes.
+class TransformListener {
+ public:
+  TransformListener() = default;
+  // A copy watches nothing; assigning keeps what this one watches.
+  TransformListener(const TransformListener&) {}
+  TransformListener& operator=(const TransformListener&) { return *this; }
+  Transform* watched() const { return watched_; }
+  void StopWatching();
+
+  virtual void TransformChanged() = 0;
+
+ protected:
+  ~TransformListener() { StopWatching(); }
+
+ private:
+  friend class Transform;
+  Transform* watched_ = nullptr;
+  TransformListener* next_ = nullptr;
+};
+
 // Position, rotation and scale in a parent/child hierarchy. Every game object has exactly one.
 class Transform : public Component {
  public:
+  ~Transform() override;
+
   // hierarchy
   Transform* parent() const { return parent_; }
   void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -59,6 +89,15 @@ class Transform : public Component {
   // Changes on every change of this transform or an ancestor; lets bodies notice a moved transform.
   uint64_t version() const;
 
+  // The listener (watching nothing, or another transform) watches this one from now on; the pose is
+  // read here, so the next change is told.
+  void AddListener(TransformListener& listener);
+  // Tells every listener now (its object's layer changed).
+  void TellListeners() const;
+
+  // Both at once, as one change: the world pose a simulation worked out for this transform.
+  void SetLocalPositionAndRotation(Vec3 p, Quat q);
+
   // Marks a transform the interface lays out. Such a transform (and a child of one) reports what
   // the layout reads — its pose, parent, order, activity and components — to World::layoutVersion,
   // so the layout runs again only after a change. Children put below one are marked too.
@@ -68,6 +107,7 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  friend class TransformListener;
   void DetachFromParent();
   // Stamps from one counter, so the newest stamp up the chain changes whenever anything on it does.
   void Touch();
@@ -79,6 +119,7 @@ class Transform : public Component {
   void NoteLayoutChange() const;
 
   Transform* parent_ = nullptr;
+  TransformListener* listeners_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};
   Quat localRotation_{};

@@ -112,9 +112,11 @@ struct PhysicsWorld::Impl {
         dispatcher(&configuration),
         world(&dispatcher, &broadphase, &solver, &configuration) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // Every bounding box is refreshed each step, sleeping and static ones too: the broadphase then never
-    // moves an object between its two trees, which is what would take memory from the heap mid-play.
-    world.setForceUpdateAllAabbs(true);
+    // The step refreshes the bounding boxes of awake objects only; a static one is refreshed when it is
+    // moved. Static and sleeping objects so settle in the broadphase's tree of the fixed, and a moved
+    // object's query walks a small tree of movers (the blocks that move takes come from the library's
+    // free lists).
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(o.gravity_));
     for (uint32_t& row : allowed) row = 0xFFFFFFFFu;
     // Room for the trigger overlaps of a busy level, so that a step with more of them adds nothing.
@@ -131,6 +133,9 @@ struct PhysicsWorld::Impl {
     dirtyColliders.reserve(kEntryRoom);
     joints.reserve(kEntryRoom);
     pendingJoints.reserve(kEntryRoom);
+    moves.notes.reserve(2 * kEntryRoom);
+    targets.reserve(kEntryRoom);
+    triggerBodies.reserve(kEntryRoom);
   }
   ~Impl();
 
@@ -158,6 +163,9 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderState*> dirtyColliders;
   std::vector<BodyState*> dirtyBodies;
   std::vector<JointState*> pendingJoints;
+  MoveQueue moves;
+  std::vector<BodyState*> targets;        // bodies with a kinematic target for the next step
+  std::vector<BodyState*> triggerBodies;  // bodies with trigger colliders, moved along each step
   uint32_t allowed[32];  // bit b of row a: layers a and b meet
   // Something joined the world or a joint began waiting since the waiting joints were last tried.
   bool retryJoints = false;
@@ -175,6 +183,8 @@ struct PhysicsWorld::Impl {
   std::vector<ObjectId> receivers;
 
   // registration
+  void Watch(MoveNote& note, Transform& t);
+  void Unwatch(MoveNote& note);
   void Enter(btCollisionObject& object);
   void Leave(btCollisionObject& object);
   void MarkDirty(ColliderState& c, bool rebuild);
@@ -206,6 +216,8 @@ struct PhysicsWorld::Impl {
   void UnparkEnds(CharacterJoint& joint);
   bool BuildJoint(JointState& j);
   void ApplyLimits(JointState& j);
+  void Look(BodyState& b);
+  void Look(ColliderState& c);
   void Teleport(BodyState& b);
   void ApplyTargets();
   void MoveTriggers();

@@ -66,6 +66,7 @@ void PhysicsWorld::Impl::Unplace(ColliderState& c) {
   if (BodyState* b = c.body) {
     if (c.trigger) {
       EraseValue(b->triggers, &c);
+      if (b->triggers.empty()) EraseValue(triggerBodies, b);
     } else {
       EraseValue(b->solids, &c);
       TakeOut(*b);
@@ -101,6 +102,17 @@ void PhysicsWorld::Impl::ReAdd(btCollisionObject& object) {
   if (!object.getBroadphaseHandle()) return;
   Leave(object);
   Enter(object);
+}
+
+void PhysicsWorld::Impl::Watch(MoveNote& note, Transform& t) {
+  note.queue = &moves;
+  t.AddListener(note);
+}
+
+void PhysicsWorld::Impl::Unwatch(MoveNote& note) {
+  note.StopWatching();
+  if (note.queued) EraseValue(moves.notes, &note);
+  note.queued = false;
 }
 
 void PhysicsWorld::Impl::Enter(btCollisionObject& object) {

@@ -17,6 +17,7 @@ class Rigidbody;
 struct BodyState;
 struct ColliderState;
 struct JointState;
+class MoveNote;
 
 // A transform as last seen. The parent is kept too: the version sums the counters up the hierarchy,
 // so a move to another parent can leave it unchanged.
@@ -28,6 +29,26 @@ struct TransformStamp {
     version = t.version();
     parent = t.parent();
   }
+};
+
+// Bodies and colliders whose transforms changed since the world last looked (and kinematic targets
+// waiting for the step), so the look before a step touches only those.
+struct MoveQueue {
+  std::vector<MoveNote*> notes;
+  // The body whose pose is being written back: that move, and the move of its colliders with it, is
+  // not news (the write-back reads them at once).
+  const BodyState* writing = nullptr;
+};
+
+// Watches the transform of one body or one collider and puts itself on the world's queue when it
+// changes.
+class MoveNote final : public TransformListener {
+ public:
+  void TransformChanged() override;
+  MoveQueue* queue = nullptr;
+  BodyState* body = nullptr;          // the body it watches for, or
+  ColliderState* collider = nullptr;  // the collider
+  bool queued = false;
 };
 
 // What the pair filter reads for every collision object; the object's user pointer.
@@ -68,6 +89,7 @@ struct ColliderState {
   Vec3 scale{1, 1, 1};        // lossy scale as last built
   btTransform local = btTransform::getIdentity();  // pose in the body's object frame (static: world)
   TransformStamp seen;  // its transform as last built or written
+  MoveNote note;        // watches its transform while it is in the world
   int layer = 0;
   bool trigger = false;  // as last built
   bool placed = false;   // in the world (directly or as part of its body)
@@ -90,6 +112,7 @@ struct BodyState {
   btTransform centerOfMass = btTransform::getIdentity();  // in the body's object frame
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};                 // for a mass of 1
   TransformStamp seen;  // its transform as last seen or written
+  MoveNote note;        // watches its transform while it is in the world
   int depth = 0;         // ancestors of the body's object; parents write back before children
   bool inWorld = false;
   // Kinematic with nothing to touch (no collider, or collisions off): kept out of the library's world,
@@ -99,6 +122,7 @@ struct BodyState {
   bool dirty = false;             // out of the world until rebuilt
   bool activeBeforeStep = false;  // awake when the step began (it may fall asleep during it)
   bool movedByTarget = false;     // a kinematic target was applied in this step
+  bool targeted = false;          // waiting in the world's list of targets
   bool hasTargetPosition = false;
   bool hasTargetRotation = false;
   Vec3 targetPosition;
@@ -117,5 +141,13 @@ struct JointState {
   bool resting = false;
   bool warned = false;  // a missing body was logged
 };
+
+inline void MoveNote::TransformChanged() {
+  if (queued) return;
+  const BodyState* writing = queue->writing;
+  if (writing && (body == writing || (collider && collider->body == writing))) return;
+  queued = true;
+  queue->notes.push_back(this);
+}
 
 }  // namespace engine

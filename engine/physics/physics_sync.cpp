@@ -28,23 +28,33 @@ void PhysicsWorld::Impl::Sync() {
       ReAdd(*c->object);
     }
   }
-  for (auto& b : bodies) {
-    const Transform& t = b->rigidbody->transform();
-    if (b->seen.Matches(t)) continue;
-    b->seen.Take(t);
-    Teleport(*b);
-    int depth = DepthOf(t);
-    if (depth != b->depth) {
-      b->depth = depth;
-      orderDirty = true;
-    }
+  // Only what changed since the last look: the transforms that told their notes.
+  for (size_t i = 0; i < moves.notes.size(); ++i) {
+    MoveNote& note = *moves.notes[i];
+    note.queued = false;
+    if (note.body) Look(*note.body);
+    else Look(*note.collider);
   }
-  for (auto& c : colliders) {
-    const Collider& collider = *c->collider;
-    if (!c->seen.Matches(collider.transform())) MarkDirty(*c, false);
-    else if (c->placed && collider.gameObject().layer() != c->layer) MarkDirty(*c, true);
-  }
+  moves.notes.clear();
   Flush();
+}
+
+void PhysicsWorld::Impl::Look(BodyState& b) {
+  const Transform& t = b.rigidbody->transform();
+  if (b.seen.Matches(t)) return;
+  b.seen.Take(t);
+  Teleport(b);
+  int depth = DepthOf(t);
+  if (depth != b.depth) {
+    b.depth = depth;
+    orderDirty = true;
+  }
+}
+
+void PhysicsWorld::Impl::Look(ColliderState& c) {
+  const Collider& collider = *c.collider;
+  if (!c.seen.Matches(collider.transform())) MarkDirty(c, false);
+  else if (c.placed && collider.gameObject().layer() != c.layer) MarkDirty(c, true);
 }
 
 void PhysicsWorld::Impl::Flush() {
@@ -154,6 +164,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   object.setUserPointer(&c.tag);
   if (owner) {
     object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMass.inverse() * local);
+    if (owner->triggers.empty()) triggerBodies.push_back(owner);
     owner->triggers.push_back(&c);
   } else {
     object.setWorldTransform(local);
@@ -341,8 +352,8 @@ void PhysicsWorld::Impl::Teleport(BodyState& b) {
 }
 
 void PhysicsWorld::Impl::ApplyTargets() {
-  for (auto& b : bodies) {
-    if (!b->hasTargetPosition && !b->hasTargetRotation) continue;
+  for (BodyState* b : targets) {
+    b->targeted = false;
     btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
     if (b->hasTargetPosition) objectWorld.setOrigin(ToBt(b->targetPosition));
     if (b->hasTargetRotation) objectWorld.setRotation(ToBt(b->targetRotation.Normalized()));
@@ -357,11 +368,11 @@ void PhysicsWorld::Impl::ApplyTargets() {
       b->body->activate(true);
     }
   }
+  targets.clear();
 }
 
 void PhysicsWorld::Impl::MoveTriggers() {
-  for (auto& b : bodies) {
-    if (b->triggers.empty()) continue;
+  for (BodyState* b : triggerBodies) {
     btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
     for (ColliderState* t : b->triggers) t->object->setWorldTransform(objectWorld * t->local);
   }
@@ -402,9 +413,12 @@ void PhysicsWorld::Impl::WriteBack() {
     }
     if (write) {
       btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+      // The body's own move is not news for the next look: its stamps are taken here.
+      moves.writing = b;
       SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));
       for (ColliderState* c : b->solids) c->seen.Take(c->collider->transform());
       for (ColliderState* c : b->triggers) c->seen.Take(c->collider->transform());
+      moves.writing = nullptr;
     }
     b->seen.Take(t);
   }

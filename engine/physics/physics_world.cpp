@@ -111,16 +111,15 @@ WorldPose PoseOf(const Transform& t) { return {t.position(), t.rotation(), t.los
 void SetWorldPose(Transform& t, Vec3 position, Quat rotation) {
   Transform* parent = t.parent();
   if (!parent) {
-    t.SetLocalPosition(position);
-    t.SetLocalRotation(rotation);
+    t.SetLocalPositionAndRotation(position, rotation);
     return;
   }
   WorldPose p = PoseOf(*parent);
   Quat inverse = p.rotation.Inverse();
   Vec3 d = inverse * (position - p.position);
   auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-  t.SetLocalPosition({div(d.x, p.scale.x), div(d.y, p.scale.y), div(d.z, p.scale.z)});
-  t.SetLocalRotation(inverse * rotation);
+  t.SetLocalPositionAndRotation({div(d.x, p.scale.x), div(d.y, p.scale.y), div(d.z, p.scale.z)},
+                                inverse * rotation);
 }
 
 int DepthOf(const Transform& t) {
@@ -300,6 +299,8 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   b.tag.body = &b;
   b.body->setUserPointer(&b.tag);
   b.depth = DepthOf(rb.transform());
+  b.note.body = &b;
+  m.Watch(b.note, rb.transform());
   b.seen.Take(rb.transform());
   b.body->setWorldTransform(PoseOf(rb.transform()).ToBt());
   m.ApplyMass(b, true);
@@ -330,6 +331,9 @@ void PhysicsWorld::Remove(Rigidbody& rb, bool keep) {
   m.TakeOut(*b);
   EraseValue(m.dirtyBodies, b);
   b->dirty = false;
+  m.Unwatch(b->note);
+  if (b->targeted) EraseValue(m.targets, b);
+  if (!b->triggers.empty()) EraseValue(m.triggerBodies, b);
   // Its colliders find their new owner (a parent body, or none) before the next step.
   for (ColliderState* c : b->triggers) {
     m.Leave(*c->object);
@@ -384,6 +388,8 @@ void PhysicsWorld::Add(Collider& collider) {
   c.collider = &collider;
   c.instanceId = collider.InstanceId();
   c.index = m.colliders.size();
+  c.note.collider = &c;
+  m.Watch(c.note, collider.transform());
   m.colliders.push_back(std::move(owned));
   collider.state_ = &c;
   collider.physics_ = this;
@@ -396,6 +402,7 @@ void PhysicsWorld::Remove(Collider& collider, bool keep) {
   ColliderState* c = collider.state_;
   if (!c) return;
   m.Unplace(*c);
+  m.Unwatch(c->note);
   m.DropPairs(c->instanceId);
   if (c->dirty) EraseValue(m.dirtyColliders, c);
   size_t index = c->index;
@@ -411,6 +418,12 @@ void PhysicsWorld::Remove(Collider& collider, bool keep) {
   *gone = ColliderState{};
   if (keep) collider.kept_ = gone.release();
   else m.spareColliders.push_back(std::move(gone));
+}
+
+void PhysicsWorld::Targeted(BodyState& b) {
+  if (b.targeted) return;
+  b.targeted = true;
+  impl_->targets.push_back(&b);
 }
 
 void PhysicsWorld::MassChanged(Rigidbody& rb) {

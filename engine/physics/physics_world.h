@@ -12,6 +12,7 @@ namespace engine {
 class CharacterJoint;
 class Collider;
 class Rigidbody;
+struct BodyState;
 
 // The rigid-body simulation of one world: one step per fixed step, poses written back to the
 // transforms, trigger-enter callbacks after each step. Owned by the World; game code usually goes
@@ -76,6 +77,8 @@ class PhysicsWorld final : public System {
   void Remove(Collider& collider, bool keep = false);
   void Add(CharacterJoint& joint);
   void Remove(CharacterJoint& joint, bool keep = false);
+  // A kinematic target was set for the next step.
+  void Targeted(BodyState& body);
   // A setting of a component changed.
   void MassChanged(Rigidbody& body);     // mass or kinematic flag
   void SettingsChanged(Rigidbody& body); // gravity, drag, constraints

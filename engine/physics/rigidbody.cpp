@@ -169,6 +169,7 @@ void Rigidbody::MovePosition(Vec3 position) {
   }
   state_->targetPosition = position;
   state_->hasTargetPosition = true;
+  physics_->Targeted(*state_);
 }
 
 void Rigidbody::MoveRotation(Quat rotation) {
@@ -178,6 +179,7 @@ void Rigidbody::MoveRotation(Quat rotation) {
   }
   state_->targetRotation = rotation;
   state_->hasTargetRotation = true;
+  physics_->Targeted(*state_);
 }
 
 // ---- sleeping ----

@@ -6,7 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -44,8 +44,6 @@ const PhysicsLoad& LevelTenLoad() {
   return load;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // ---- through the engine ----
 
 class EngineReplay {
@@ -61,7 +59,7 @@ class EngineReplay {
     physics_.SyncTransforms();
   }
 
-  void Step(size_t step) {
+  [[gnu::noinline]] void Step(size_t step) {
     for (size_t e = load_.stepStart[step]; e < load_.stepStart[step + 1]; ++e) Apply(load_.events[e]);
     physics_.FixedStep(load_.step);
     physics_.AfterFixedStep();
@@ -331,6 +329,7 @@ class RawReplay {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get());
     world_->setGravity({0, -9.81f, 0});
+    world_->setForceUpdateAllAabbs(false);
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     for (int a = 0; a < 32; ++a) allowed_[a] = ~load.ignored[a];
 
@@ -355,7 +354,7 @@ class RawReplay {
     for (auto& b : bodies_) Leave(b);
   }
 
-  void Step(size_t step) {
+  [[gnu::noinline]] void Step(size_t step) {
     for (size_t e = load_.stepStart[step]; e < load_.stepStart[step + 1]; ++e) Apply(load_.events[e]);
     for (RawJoint* j : pending_) BuildJoint(*j);
     pending_.clear();
@@ -626,24 +625,38 @@ class RawReplay {
   std::vector<RawJoint*> pending_;
 };
 
-// Both sides in turn on the same recording, so the ratio compares runs made under the same load.
+// CPU time of this thread: on a shared machine the wall clock also counts the time other processes
+// had the core, which is noise in a ratio.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Both sides in turn on the same recording, so the ratio compares runs made under the same load; the
+// figure is the median of the ratios of each turn.
 void BM_LevelTenReplayEngineOverLibrary(benchmark::State& state) {
   const PhysicsLoad& load = LevelTenLoad();
   double raw = 0, through = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
+    double rawTurn = 0;
     {
       RawReplay replay(load);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadSeconds();
       for (size_t i = 0; i < load.steps(); ++i) replay.Step(i);
-      raw += Seconds(std::chrono::steady_clock::now() - start);
+      rawTurn = ThreadSeconds() - start;
     }
     EngineReplay replay(load);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (size_t i = 0; i < load.steps(); ++i) replay.Step(i);
-    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    const double seconds = ThreadSeconds() - start;
+    raw += rawTurn;
     through += seconds;
+    ratios.push_back(seconds / rawTurn);
     state.SetIterationTime(seconds);
   }
+  std::sort(ratios.begin(), ratios.end());
   // Touching pairs summed over the replay on each side (untimed): equal loads give close figures.
   {
     RawReplay raw(load);
@@ -660,13 +673,15 @@ void BM_LevelTenReplayEngineOverLibrary(benchmark::State& state) {
     state.counters["engine_contacts"] = engineContacts / n;
   }
   const double steps = static_cast<double>(state.iterations()) * static_cast<double>(load.steps());
-  state.counters["ratio"] = through / raw;
+  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["ratio_min"] = ratios.empty() ? 0 : ratios.front();
+  state.counters["ratio_max"] = ratios.empty() ? 0 : ratios.back();
   state.counters["library_us_per_step"] = raw / steps * 1e6;
   state.counters["engine_us_per_step"] = through / steps * 1e6;
   state.counters["bodies"] = static_cast<double>(load.bodies.size());
   state.counters["events_per_step"] =
       static_cast<double>(load.events.size()) / std::max<double>(1, static_cast<double>(load.steps()));
 }
-BENCHMARK(BM_LevelTenReplayEngineOverLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LevelTenReplayEngineOverLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

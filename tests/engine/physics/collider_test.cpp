@@ -98,6 +98,67 @@ TEST_F(ColliderTest, AColliderTakenOutFromUnderItsParentIsSeenWhereItNowIs) {
   EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
 }
 
+// The world looks only at transforms that changed; each of these moves a static collider from above
+// or beside it, some with the pose read in between, and a ray must find it where it now is.
+TEST_F(ColliderTest, AStaticColliderMovedAnyWayIsSeenWhereItNowIs) {
+  struct Case {
+    const char* what;
+    void (*move)(GameObject& grandparent, GameObject& parent, GameObject& cup);
+    float x;  // where the cup's top now is (y stays 10.5)
+  };
+  const Case cases[] = {
+      {"grandparent moved", [](GameObject& g, GameObject&, GameObject&) { g.transform().SetLocalPosition({2, 0, 0}); },
+       3},
+      {"parent turned", [](GameObject&, GameObject& p, GameObject&) { p.transform().SetLocalEulerAngles({0, 180, 0}); },
+       -1},
+      {"read, then moved again",
+       [](GameObject& g, GameObject&, GameObject& c) {
+         g.transform().SetLocalPosition({5, 0, 0});
+         (void)c.transform().position();
+         g.transform().SetLocalPosition({3, 0, 0});
+       },
+       4},
+      {"parent read, own move",
+       [](GameObject&, GameObject& p, GameObject& c) {
+         (void)p.transform().position();
+         c.transform().SetLocalPosition({-2, 0, 0});
+       },
+       -2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameObject& grandparent = Object("grandparent", {0, 0, 0});
+    GameObject& parent = Object("parent", {0, 10, 0}, &grandparent);
+    GameObject& cup = Object("cup", {1, 0, 0}, &parent);
+    BoxCollider& box = Box(cup, {0.5f, 1, 0.5f});
+    Steps(1);
+    k.move(grandparent, parent, cup);
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({{k.x, 20, 0}, {0, -1, 0}}, hit));
+    EXPECT_EQ(hit.collider, &box);
+    EXPECT_NEAR(hit.point.y, 10.5f, 1e-3f);
+    world.DestroyImmediate(&grandparent);
+  }
+}
+
+// A body's own write-back is not news, but a move of one of its colliders after it is.
+TEST_F(ColliderTest, AChildColliderMovedOnAFallingBodyIsSeenAtItsNewPlace) {
+  GameObject& cart = Object("cart", {0, 20, 0});
+  Body(cart, 1, false).SetVelocity({0, -1, 0});
+  GameObject& arm = Object("arm", {0, 0, 0}, &cart);
+  BoxCollider& box = Box(arm, {0.5f, 0.5f, 0.5f});
+  Steps(5);
+  arm.transform().SetLocalPosition({3, 0, 0});
+  Steps(1);
+  const float y = cart.transform().position().y;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({{3, 30, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.point.y, y + 0.25f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({{0, 30, 0}, {0, -1, 0}}, hit));
+}
+
 using Make = std::function<Collider&(GameObject&)>;
 
 Make BoxOf(Vec3 size) {
