@@ -105,15 +105,20 @@ int FramesToFirstMainFrame() {
 void BM_ProcessBootToFirstMainFrame(benchmark::State& state) {
   const int frames = FramesToFirstMainFrame();
   double cpu = 0, peak = 0;
+  std::vector<double> each;
   bool ok = true;
   for (auto _ : state) {
     const ProcessUse use = RunGame({"--headless", "--frames", std::to_string(frames)});
     ok = ok && use.ok;
     state.SetIterationTime(use.cpuSeconds);
     cpu += use.cpuSeconds;
+    each.push_back(use.cpuSeconds);
     peak = std::max(peak, use.peakMiB);
   }
   state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  // On a shared machine a few runs wait behind other work: the median holds steadier than the mean.
+  std::sort(each.begin(), each.end());
+  if (!each.empty()) state.counters["median_cpu_ms"] = each[each.size() / 2] * 1e3;
   state.counters["peak_rss_MiB"] = peak;
   state.counters["frames"] = frames;
   if (!ok) state.SkipWithError("the game did not end cleanly");

@@ -80,7 +80,7 @@ void LogSink::MakeRoom(std::size_t bytes) {
     const auto keptFrom = [&] {
         return drop < captured_.size() ? static_cast<std::size_t>(captured_[drop].second.data() - text_.get()) : textEnd_;
     };
-    while (drop < captured_.size() && textEnd_ - keptFrom() + bytes > kCaptureBytes) ++drop;
+    while (drop < captured_.size() && textEnd_ - keptFrom() + bytes + kFreedWhenFull > kCaptureBytes) ++drop;
     const std::size_t from = keptFrom();
     DropOldest(drop);
     if (captured_.empty()) return;

@@ -22,8 +22,10 @@ class LogSink {
 public:
     // The text stays valid until the line is dropped or the capture cleared.
     using Line = std::pair<LogLevel, std::string_view>;
-    // Room for captured text; the oldest lines make way when it is full.
-    static constexpr std::size_t kCaptureBytes = 256 * 1024;
+    // Room for captured text (about a thousand lines); the oldest lines make way when it is full.
+    static constexpr std::size_t kCaptureBytes = 64 * 1024;
+    // A full buffer frees this much at once, so the kept text moves once per many lines, not at each.
+    static constexpr std::size_t kFreedWhenFull = kCaptureBytes / 4;
     // A longer line is kept cut to this length (the echo shows it whole).
     static constexpr std::size_t kMaxCapturedLineBytes = 4 * 1024;
 
@@ -58,7 +60,8 @@ private:
     void EchoLine(LogLevel level, std::string_view message);
     void Capture(LogLevel level, std::string_view message);
     void DropOldest(std::size_t count);
-    // Moves the kept text to the front of the buffer, dropping old lines until `bytes` more fit.
+    // Moves the kept text to the front of the buffer, dropping old lines until `bytes` more fit
+    // with kFreedWhenFull to spare.
     void MakeRoom(std::size_t bytes);
 
     std::mutex mutex_;

@@ -301,17 +301,18 @@ bool PrefsStore::LoadFrom(const std::filesystem::path& file, const std::string& 
     return rc == SQLITE_DONE;
 }
 
-int PrefsStore::UseWriteAheadJournal() {
+int PrefsStore::UseWriteAheadJournal(const char** flushLevel) {
     // WAL with synchronous NORMAL: a committed frame survives the process being killed.
     Statement journal(db_, "PRAGMA journal_mode = WAL");
     const int rc = journal.Step();
     if (rc != SQLITE_ROW) return rc;
-    if (ColumnText(journal.get(), 0) == "wal") {
-        Exec("PRAGMA synchronous = NORMAL");
-    } else {
+    const char* level = "PRAGMA synchronous = NORMAL";
+    if (ColumnText(journal.get(), 0) != "wal") {
         LogWarning("prefs: write-ahead journal not available for " + Quote(file_) + ", using a rollback journal");
-        Exec("PRAGMA synchronous = FULL");
+        level = "PRAGMA synchronous = FULL";
     }
+    if (flushLevel) *flushLevel = level;
+    else Exec(level);
     return rc;
 }
 
@@ -371,11 +372,16 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     // write-ahead commit rather than through a rollback journal made, flushed and deleted.
     const bool created = objects == 0;
     if (created) {
-        rc = UseWriteAheadJournal();
+        // Shaping an empty store holds nothing to lose, so it takes no flushes (five on a first
+        // start): a store torn by the machine stopping meanwhile fails its check at the next start
+        // and is made afresh. The lasting flush level follows once the table is in.
+        Exec("PRAGMA synchronous = OFF");
+        const char* flushLevel = nullptr;
+        rc = UseWriteAheadJournal(&flushLevel);
         if (rc != SQLITE_ROW) return classify(rc);
         if (!Exec("BEGIN IMMEDIATE") ||
             !Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID") ||
-            !Exec("PRAGMA user_version = 1") || !Exec("COMMIT")) {
+            !Exec("PRAGMA user_version = 1") || !Exec("COMMIT") || !Exec(flushLevel)) {
             reason = ErrorText();
             lastCode_ = sqlite3_errcode(db_) & 0xff;
             return OpenResult::Failed;

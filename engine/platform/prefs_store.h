@@ -85,8 +85,10 @@ private:
 
     void Set(std::string_view key, PrefValue value);
     OpenResult TryOpen(std::string& reason);
-    // The step's result (SQLITE_ROW when the journal mode was answered).
-    int UseWriteAheadJournal();
+    // Chooses the write-ahead journal and the flush level that goes with it; `flushLevel` receives
+    // that level's statement instead of running it, for a caller that applies it later. The step's
+    // result (SQLITE_ROW when the journal mode was answered).
+    int UseWriteAheadJournal(const char** flushLevel = nullptr);
     // Reads the entries of a file that cannot be opened for writing, without writing anything.
     bool LoadReadOnly(std::string& reason);
     bool LoadFrom(const std::filesystem::path& file, const std::string& name, int flags, std::string& reason);

@@ -4,7 +4,10 @@
 
 namespace engine {
 
-SharedLibrary::SharedLibrary(const char* soname) : soname_(soname), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+// Calls between the library and its own dependencies are bound when first made, as for the libraries
+// the game links: the network library brings some thirty, and binding all their calls at once took
+// about a millisecond of start-up. Every function the game calls is looked up when the library opens.
+SharedLibrary::SharedLibrary(const char* soname) : soname_(soname), handle_(dlopen(soname, RTLD_LAZY | RTLD_LOCAL)) {
   if (handle_) return;
   const char* why = dlerror();
   error_ = why ? why : std::string(soname) + " cannot be opened";
