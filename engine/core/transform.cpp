@@ -130,21 +130,6 @@ void Transform::SetLocalScale(Vec3 s) {
   Touch();
 }
 
-Vec3 Transform::position() const {
-  if (worldDirty_) RefreshWorld();
-  return worldPosition_;
-}
-
-Quat Transform::rotation() const {
-  if (worldDirty_) RefreshWorld();
-  return worldRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (worldDirty_) RefreshWorld();
-  return worldScale_;
-}
-
 void Transform::RefreshWorld() const {
   if (!parent_) {
     worldPosition_ = localPosition_;
@@ -152,11 +137,13 @@ void Transform::RefreshWorld() const {
     worldScale_ = localScale_;
     chainVersion_ = localVersion_;
   } else {
-    chainVersion_ = std::max(parent_->version(), localVersion_);
+    const Transform& p = *parent_;
+    if (p.worldDirty_) p.RefreshWorld();
+    chainVersion_ = std::max(p.chainVersion_, localVersion_);
     // The parent's TransformPoint, rotation and scale, term for term.
-    worldPosition_ = parent_->TransformPoint(localPosition_);
-    worldRotation_ = parent_->rotation() * localRotation_;
-    worldScale_ = Vec3::Scale(parent_->lossyScale(), localScale_);
+    worldPosition_ = p.worldPosition_ + (p.worldRotation_ * Vec3::Scale(p.worldScale_, localPosition_) + Vec3{});
+    worldRotation_ = p.worldRotation_ * localRotation_;
+    worldScale_ = Vec3::Scale(p.worldScale_, localScale_);
   }
   worldDirty_ = false;
 }
@@ -206,9 +193,5 @@ void Transform::MarkWorldDirty() {
   for (Transform* c : children_) c->MarkWorldDirty();
 }
 
-uint64_t Transform::version() const {
-  if (worldDirty_) RefreshWorld();
-  return chainVersion_;
-}
 
 }  // namespace engine

@@ -64,9 +64,18 @@ class Transform : public Component {
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
   // world space
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  Vec3 position() const {
+    if (worldDirty_) RefreshWorld();
+    return worldPosition_;
+  }
+  Quat rotation() const {
+    if (worldDirty_) RefreshWorld();
+    return worldRotation_;
+  }
+  Vec3 lossyScale() const {
+    if (worldDirty_) RefreshWorld();
+    return worldScale_;
+  }
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
@@ -87,7 +96,10 @@ class Transform : public Component {
   Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
 
   // Changes on every change of this transform or an ancestor; lets bodies notice a moved transform.
-  uint64_t version() const;
+  uint64_t version() const {
+    if (worldDirty_) RefreshWorld();
+    return chainVersion_;
+  }
 
   // The listener (watching nothing, or another transform) watches this one from now on; the pose is
   // read here, so the next change is told.

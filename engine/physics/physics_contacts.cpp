@@ -21,17 +21,27 @@ void PhysicsWorld::Impl::CollectOverlaps() {
   int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const ObjectTag& a = TagOf(m->getBody0());
-    const ObjectTag& b = TagOf(m->getBody1());
-    if (!a.trigger && !b.trigger) continue;
-    for (int k = 0; k < m->getNumContacts(); ++k) {
+    const int contacts = m->getNumContacts();
+    if (contacts == 0) continue;
+    // Trigger objects are the ones that give no contact response; the flags are at hand, the tags not.
+    const btCollisionObject* objectA = m->getBody0();
+    const btCollisionObject* objectB = m->getBody1();
+    if (!((objectA->getCollisionFlags() | objectB->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+      continue;
+    const ObjectTag& a = TagOf(objectA);
+    const ObjectTag& b = TagOf(objectB);
+    const TriggerPair* last = nullptr;
+    for (int k = 0; k < contacts; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (p.getDistance() > 0) continue;
       ColliderState* ca = ColliderOf(a, p.m_index0);
       ColliderState* cb = ColliderOf(b, p.m_index1);
       if (!ca || !cb || !(allowed[ca->layer] & (1u << cb->layer))) continue;
       if (cb->instanceId < ca->instanceId) std::swap(ca, cb);
+      // The points of one manifold mostly name the same two colliders.
+      if (last && last->firstInstance == ca->instanceId && last->secondInstance == cb->instanceId) continue;
       overlapping.push_back({ca->instanceId, cb->instanceId, ca->collider->Id(), cb->collider->Id()});
+      last = &overlapping.back();
     }
   }
   std::sort(overlapping.begin(), overlapping.end());

@@ -49,6 +49,11 @@ inline bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) 
 // Keeps pairs that can never touch out of the pair cache.
 struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // Static solids and kinematic bodies never meet one another; their broadphase groups say so
+    // without a look at the objects (most of the pairs a moving trap or a resting field offers).
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
     return PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
                        static_cast<const btCollisionObject*>(p1->m_clientObject));
   }

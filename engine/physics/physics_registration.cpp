@@ -116,8 +116,16 @@ void PhysicsWorld::Impl::Unwatch(MoveNote& note) {
 }
 
 void PhysicsWorld::Impl::Enter(btCollisionObject& object) {
-  if (auto* body = btRigidBody::upcast(&object)) world.addRigidBody(body);
-  else world.addCollisionObject(&object);
+  // The library puts static and kinematic bodies in the group of the fixed, which the pair filter
+  // reads first; a static solid collider joins them. Triggers stay in the default group.
+  if (auto* body = btRigidBody::upcast(&object)) {
+    world.addRigidBody(body);
+  } else if (object.isStaticObject() && object.hasContactResponse()) {
+    world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+  } else {
+    world.addCollisionObject(&object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  }
 }
 
 void PhysicsWorld::Impl::Leave(btCollisionObject& object) {

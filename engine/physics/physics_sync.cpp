@@ -399,27 +399,23 @@ void PhysicsWorld::Impl::Project(BodyState& b) {
 void PhysicsWorld::Impl::WriteBack() {
   for (BodyState* b : writeOrder) {
     if (!b->inWorld && !b->parked) continue;
-    Transform& t = b->rigidbody->transform();
-    bool write;
-    if (b->rigidbody->isKinematic()) {
+    if (!b->tag.dynamic) {
       // Kinematic bodies follow their transform; only a target moves the transform.
-      write = b->movedByTarget;
+      if (!b->movedByTarget) continue;
       b->movedByTarget = false;
-      if (!write) continue;
     } else {
-      // Awake bodies moved; a sleeping one is put back if a parent's write moved it.
-      Project(*b);
-      write = b->activeBeforeStep || b->body->isActive() || !b->seen.Matches(t);
+      if (!b->joints.empty()) Project(*b);
+      // Awake bodies moved; a sleeping one is put back if a parent's write moved it (that told it).
+      if (!b->activeBeforeStep && !b->body->isActive() && !b->note.queued) continue;
     }
-    if (write) {
-      btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
-      // The body's own move is not news for the next look: its stamps are taken here.
-      moves.writing = b;
-      SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));
-      for (ColliderState* c : b->solids) c->seen.Take(c->collider->transform());
-      for (ColliderState* c : b->triggers) c->seen.Take(c->collider->transform());
-      moves.writing = nullptr;
-    }
+    Transform& t = b->rigidbody->transform();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    // The body's own move is not news for the next look: its stamps are taken here.
+    moves.writing = b;
+    SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));
+    for (ColliderState* c : b->solids) c->seen.Take(c->collider->transform());
+    for (ColliderState* c : b->triggers) c->seen.Take(c->collider->transform());
+    moves.writing = nullptr;
     b->seen.Take(t);
   }
 }
