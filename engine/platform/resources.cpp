@@ -168,21 +168,13 @@ const TextAsset* Resources::LoadText(std::string_view path) {
     return nullptr;
 }
 
-std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
-    std::vector<Asset*> assets;
-    std::optional<std::filesystem::path> relative = Resolve(folder, true);
-    if (!relative) return assets;
-
-    struct Entry {
-        std::string stem;
-        std::string extension;
-    };
-    std::vector<Entry> entries;
+bool Resources::ListFolder(std::string_view folder, const std::filesystem::path& relative,
+                           std::vector<FolderEntry>& entries) const {
     std::error_code ec;
-    std::filesystem::directory_iterator it(root_ / *relative, ec);
+    std::filesystem::directory_iterator it(root_ / relative, ec);
     if (ec) {
         LogError("resources: cannot list the folder " + Quote(folder) + ": " + ec.message());
-        return assets;
+        return false;
     }
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::filesystem::path& file = it->path();
@@ -196,12 +188,47 @@ std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
         entries.push_back({std::move(stem), std::move(extension)});
     }
     if (ec) LogError("resources: cannot list the folder " + Quote(folder) + ": " + ec.message());
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return a.stem != b.stem ? a.stem < b.stem : a.extension < b.extension;
     });
+    return true;
+}
+
+std::vector<std::string> Resources::JsonNames(std::string_view folder) const {
+    std::vector<std::string> names;
+    std::optional<std::filesystem::path> relative = Resolve(folder, true);
+    std::vector<FolderEntry> entries;
+    if (!relative || !ListFolder(folder, *relative, entries)) return names;
+    for (FolderEntry& entry : entries)
+        if (entry.extension == ".json") names.push_back(std::move(entry.stem));
+    return names;
+}
+
+MemberRead Resources::ReadMember(std::string_view path, std::string_view member, nlohmann::json& out) const {
+    std::optional<std::filesystem::path> relative = Resolve(path, false);
+    if (!relative) return MemberRead::Failed;
+    const std::string shown = relative->generic_string();
+    const std::filesystem::path file = root_ / (shown + ".json");
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
+        LogError("resources: cannot read " + Quote(shown) + ": no such file " + Quote(file.string()));
+        return MemberRead::Failed;
+    }
+    std::string error;
+    const MemberRead read = ReadJsonMember(*text, member, kMaxDepth, out, error);
+    if (read == MemberRead::Failed) LogError("resources: cannot read " + Quote(shown) + ": " + error);
+    return read;
+}
+
+std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
+    std::vector<Asset*> assets;
+    std::optional<std::filesystem::path> relative = Resolve(folder, true);
+    if (!relative) return assets;
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, *relative, entries)) return assets;
 
     std::string prefix = relative->empty() ? std::string() : relative->generic_string() + "/";
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         std::string key = prefix + entry.stem + entry.extension;
         Asset* asset = nullptr;
         if (auto cached = cache_.find(key); cached != cache_.end()) {
