@@ -82,9 +82,11 @@ void RegisterLevelTemplates(engine::World& world) {
   const std::string folder = Tandrel::LevelManager::kLevelsFolder;
   for (const std::string& name : resources.JsonNames(folder)) {
     const std::string path = folder + "/" + name;
-    nlohmann::json type, prefab;
-    if (resources.ReadMember(path, "type", type) != engine::MemberRead::Found || type != levelType) continue;
-    if (resources.ReadMember(path, "levelPrefab", prefab) != engine::MemberRead::Found || !prefab.is_string()) {
+    nlohmann::json top;
+    resources.ReadMembers(path, {"type", "levelPrefab"}, top);
+    if (top.value("type", nlohmann::json()) != levelType) continue;
+    const nlohmann::json prefab = top.value("levelPrefab", nlohmann::json());
+    if (!prefab.is_string()) {
       engine::LogError("Level " + name + ": no \"levelPrefab\" naming its template");
       continue;
     }

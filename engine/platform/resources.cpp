@@ -205,6 +205,15 @@ std::vector<std::string> Resources::JsonNames(std::string_view folder) const {
 }
 
 MemberRead Resources::ReadMember(std::string_view path, std::string_view member, nlohmann::json& out) const {
+    nlohmann::json found;
+    const MemberRead read = ReadMembers(path, {member}, found);
+    if (read == MemberRead::Found) out = std::move(found.begin().value());
+    return read;
+}
+
+MemberRead Resources::ReadMembers(std::string_view path, std::initializer_list<std::string_view> members,
+                                  nlohmann::json& out) const {
+    out = nlohmann::json::object();
     std::optional<std::filesystem::path> relative = Resolve(path, false);
     if (!relative) return MemberRead::Failed;
     const std::string shown = relative->generic_string();
@@ -214,10 +223,19 @@ MemberRead Resources::ReadMember(std::string_view path, std::string_view member,
         LogError("resources: cannot read " + Quote(shown) + ": no such file " + Quote(file.string()));
         return MemberRead::Failed;
     }
-    std::string error;
-    const MemberRead read = ReadJsonMember(*text, member, kMaxDepth, out, error);
-    if (read == MemberRead::Failed) LogError("resources: cannot read " + Quote(shown) + ": " + error);
-    return read;
+    MemberRead all = MemberRead::Found;
+    for (std::string_view member : members) {
+        nlohmann::json value;
+        std::string error;
+        switch (ReadJsonMember(*text, member, kMaxDepth, value, error)) {
+            case MemberRead::Found: out[std::string(member)] = std::move(value); break;
+            case MemberRead::Absent: all = MemberRead::Absent; break;
+            case MemberRead::Failed:
+                LogError("resources: cannot read " + Quote(shown) + ": " + error);
+                return MemberRead::Failed;
+        }
+    }
+    return all;
 }
 
 std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {

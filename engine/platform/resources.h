@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,6 +123,10 @@ public:
     // and nothing cached: for a few values of a file whose whole asset is not needed (yet).
     // Failed with a log line when the file cannot be read or is not a JSON object up to the member.
     MemberRead ReadMember(std::string_view path, std::string_view member, nlohmann::json& out) const;
+    // Several top-level members from one read of the file: `out` becomes an object of those found.
+    // Found when all are there, Absent when some are not.
+    MemberRead ReadMembers(std::string_view path, std::initializer_list<std::string_view> members,
+                           nlohmann::json& out) const;
 
     // "<path>.txt", else the raw text of "<path>.json".
     const TextAsset* LoadText(std::string_view path);

@@ -184,6 +184,10 @@ TEST_F(ResourcesTest, NamesAndSingleMembersComeWithoutLoadingTheAssets) {
     EXPECT_EQ(resources.ReadMember("Levels/Level 1", "waves", out), MemberRead::Found);
     EXPECT_EQ(out, nlohmann::json::parse("[1, 2]"));
     EXPECT_EQ(resources.ReadMember("Levels/Level 1", "look", out), MemberRead::Absent);
+    EXPECT_EQ(resources.ReadMembers("Levels/Level 1", {"type", "waves"}, out), MemberRead::Found);
+    EXPECT_EQ(out, nlohmann::json::parse(R"({"type": "Level", "waves": [1, 2]})"));
+    EXPECT_EQ(resources.ReadMembers("Levels/Level 1", {"look", "type"}, out), MemberRead::Absent);
+    EXPECT_EQ(out, nlohmann::json::parse(R"({"type": "Level"})"));
     // The broken file ends after its waves began: a member before them is still read.
     EXPECT_EQ(resources.ReadMember("Levels/Broken", "type", out), MemberRead::Found);
     EXPECT_EQ(out, "Level");
