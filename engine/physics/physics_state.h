@@ -110,6 +110,7 @@ struct BodyState {
   std::vector<ColliderState*> triggers;  // moved along each step
   std::vector<JointState*> joints;       // built joints this body takes part in
   btTransform centerOfMass = btTransform::getIdentity();  // in the body's object frame
+  btTransform centerOfMassInverse = btTransform::getIdentity();  // kept with it: the sync needs both ways
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};                 // for a mass of 1
   TransformStamp seen;  // its transform as last seen or written
   MoveNote note;        // watches its transform while it is in the world

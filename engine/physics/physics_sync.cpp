@@ -163,7 +163,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   c.tag.active = owner ? owner->rigidbody->detectCollisions() : true;
   object.setUserPointer(&c.tag);
   if (owner) {
-    object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMass.inverse() * local);
+    object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMassInverse * local);
     if (owner->triggers.empty()) triggerBodies.push_back(owner);
     owner->triggers.push_back(&c);
   } else {
@@ -204,6 +204,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
     shape = &compound;
   }
   b.centerOfMass = com;
+  b.centerOfMassInverse = com.inverse();
   b.unitInertia = unit;
   b.body->setCollisionShape(shape);
   btTransform objectWorld = PoseOf(rb.transform()).ToBt();
@@ -313,8 +314,8 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
   if (j.resting) return false;
   btTransform frameInOwn = ToBt(joint.ownFramePosition_, joint.ownFrameRotation_);
   btTransform frameInConnected = ToBt(joint.connectedFramePosition_, joint.connectedFrameRotation_);
-  btTransform frameA = own->centerOfMass.inverse() * frameInOwn;
-  btTransform frameB = connected ? connected->centerOfMass.inverse() * frameInConnected : frameInConnected;
+  btTransform frameA = own->centerOfMassInverse * frameInOwn;
+  btTransform frameB = connected ? connected->centerOfMassInverse * frameInConnected : frameInConnected;
   btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
   // Twist on the first axis; the second swing is the middle one and so stays within 90 degrees.
   j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*own->body, other, frameA, frameB, RO_XZY);
@@ -354,7 +355,7 @@ void PhysicsWorld::Impl::Teleport(BodyState& b) {
 void PhysicsWorld::Impl::ApplyTargets() {
   for (BodyState* b : targets) {
     b->targeted = false;
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     if (b->hasTargetPosition) objectWorld.setOrigin(ToBt(b->targetPosition));
     if (b->hasTargetRotation) objectWorld.setRotation(ToBt(b->targetRotation.Normalized()));
     b->hasTargetPosition = b->hasTargetRotation = false;
@@ -373,7 +374,7 @@ void PhysicsWorld::Impl::ApplyTargets() {
 
 void PhysicsWorld::Impl::MoveTriggers() {
   for (BodyState* b : triggerBodies) {
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     for (ColliderState* t : b->triggers) t->object->setWorldTransform(objectWorld * t->local);
   }
 }
@@ -409,7 +410,7 @@ void PhysicsWorld::Impl::WriteBack() {
       if (!b->activeBeforeStep && !b->body->isActive() && !b->note.queued) continue;
     }
     Transform& t = b->rigidbody->transform();
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     // The body's own move is not news for the next look: its stamps are taken here.
     moves.writing = b;
     SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));

@@ -114,12 +114,12 @@ void Rigidbody::SetAngularVelocity(Vec3 v) {
 
 Vec3 Rigidbody::position() const {
   if (!state_) return transform().position();
-  return FromBt((state_->body->getWorldTransform() * state_->centerOfMass.inverse()).getOrigin());
+  return FromBt((state_->body->getWorldTransform() * state_->centerOfMassInverse).getOrigin());
 }
 
 Quat Rigidbody::rotation() const {
   if (!state_) return transform().rotation();
-  return FromBt((state_->body->getWorldTransform() * state_->centerOfMass.inverse()).getRotation());
+  return FromBt((state_->body->getWorldTransform() * state_->centerOfMassInverse).getRotation());
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
