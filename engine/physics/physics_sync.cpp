@@ -43,7 +43,8 @@ void PhysicsWorld::Impl::Look(BodyState& b) {
   const Transform& t = b.rigidbody->transform();
   if (b.seen.Matches(t)) return;
   b.seen.Take(t);
-  Teleport(b);
+  if (b.parked) b.poseStale = true;
+  else Teleport(b);
   int depth = DepthOf(t);
   if (depth != b.depth) {
     b.depth = depth;
@@ -210,6 +211,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   btTransform objectWorld = PoseOf(rb.transform()).ToBt();
   b.body->setWorldTransform(objectWorld * com);
   b.body->setInterpolationWorldTransform(objectWorld * com);
+  b.poseStale = false;
   // A changed shape wakes the body; a new body told to sleep before its first step sleeps on.
   ApplyMass(b, b.added || b.body->getActivationState() != ISLAND_SLEEPING);
   ApplySettings(b);
@@ -344,6 +346,7 @@ void PhysicsWorld::Impl::ApplyLimits(JointState& j) {
 }
 
 void PhysicsWorld::Impl::Teleport(BodyState& b) {
+  b.poseStale = false;
   btTransform com = PoseOf(b.rigidbody->transform()).ToBt() * b.centerOfMass;
   b.body->setWorldTransform(com);
   b.body->setInterpolationWorldTransform(com);
@@ -355,6 +358,7 @@ void PhysicsWorld::Impl::Teleport(BodyState& b) {
 void PhysicsWorld::Impl::ApplyTargets() {
   for (BodyState* b : targets) {
     b->targeted = false;
+    if (b->poseStale) Teleport(*b);
     btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     if (b->hasTargetPosition) objectWorld.setOrigin(ToBt(b->targetPosition));
     if (b->hasTargetRotation) objectWorld.setRotation(ToBt(b->targetRotation.Normalized()));
