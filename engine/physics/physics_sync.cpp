@@ -41,10 +41,14 @@ void PhysicsWorld::Impl::Sync() {
 
 void PhysicsWorld::Impl::Look(BodyState& b) {
   const Transform& t = b.rigidbody->transform();
-  if (b.seen.Matches(t)) return;
-  b.seen.Take(t);
-  if (b.parked) b.poseStale = true;
-  else Teleport(b);
+  if (b.parked) {
+    // Its pose is read from the transform when wanted; the stamp is taken when it joins the world.
+    b.poseStale = true;
+  } else {
+    if (b.seen.Matches(t)) return;
+    b.seen.Take(t);
+    Teleport(b);
+  }
   int depth = DepthOf(t);
   if (depth != b.depth) {
     b.depth = depth;
