@@ -42,6 +42,7 @@ const char* Usage() {
          "  --http-timeout S    upper bound of every HTTP request in seconds (default 10)\n"
          "  --verbose           echo the engine log to the console\n"
          "  --fps               show the frame time on screen; the trace reports it\n"
+         "  --startup-cpu       print the process CPU start-up took to the first frame of Main\n"
          "  --manual-clock      exactly 1/60 s per frame even in a window (reproducible screenshots)\n"
          "  --help              this text\n";
 }
@@ -79,6 +80,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.verbose = true;
     } else if (a == "--fps") {
       o.fps = true;
+    } else if (a == "--startup-cpu") {
+      o.startupCpu = true;
     } else if (a == "--manual-clock") {
       o.manualClock = true;
     } else if (a == "--frames") {

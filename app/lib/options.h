@@ -35,6 +35,8 @@ struct Options {
   std::optional<int> maxSaveMegabytes;
   // Show the frame time on screen and report it in the trace.
   bool fps = false;
+  // Print the process CPU that start-up took to the first frame of Main.
+  bool startupCpu = false;
 };
 
 struct ParseResult {

@@ -10,6 +10,7 @@
 
 #include "app/lib/bot.h"
 #include "app/lib/frame_time.h"
+#include "app/lib/startup_cpu.h"
 #include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_folder.h"
@@ -137,6 +138,7 @@ int RunGame(const Options& options) {
   // A headless run that never wins must still end.
   const int64_t stuckLimit = headless && levelLimit > 0 && frameLimit < 0 ? levelLimit * kMaxFramesPerLevel : -1;
   int status = 0;
+  StartupCpu startupCpu;
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -154,7 +156,9 @@ int RunGame(const Options& options) {
     if (drawLater && world.time().frameCount == options.drawFrom) openWindow();
     const auto frameStart = Clock::now();
     if (bot) bot->Tick(world);
+    startupCpu.BeforeFrame(world);
     world.Step();
+    startupCpu.AfterFrame();
     if (frameTime) {
       const auto frameEnd = Clock::now();
       frameTime->Record(std::chrono::duration<double>(frameStart - lastFrameStart).count(),
@@ -181,6 +185,7 @@ int RunGame(const Options& options) {
   }
   std::printf("trapfall: %lld frames, %.2f s of game time, scene %s\n",
               static_cast<long long>(world.time().frameCount), world.time().time, world.activeSceneName().c_str());
+  if (options.startupCpu) std::printf("%s\n", startupCpu.Line().c_str());
   return status;
 }
 

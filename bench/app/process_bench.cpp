@@ -30,6 +30,8 @@ struct ProcessUse {
   bool ok = false;
   double cpuSeconds = 0;
   double peakMiB = 0;
+  // What the game itself reported with --startup-cpu; negative when it reported nothing.
+  double startupCpuMs = -1;
 };
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
@@ -45,9 +47,19 @@ long HighWaterKb(pid_t pid) {
   return 0;
 }
 
-// Runs the game with `args` and a fresh data folder, its output discarded.
+// The figure of the game's line "start-up took X ms of process CPU ..." in `out`, or -1.
+double StartupCpuMs(const fs::path& out) {
+  std::ifstream in(out);
+  const std::string mark = "trapfall: start-up took ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(mark, 0) == 0) return std::stod(line.substr(mark.size()));
+  return -1;
+}
+
+// Runs the game with `args` and a fresh data folder; its console goes to a file read afterwards.
 ProcessUse RunGame(std::vector<std::string> args) {
   const fs::path data = fs::temp_directory_path() / ("trapfall-process-bench-" + std::to_string(::getpid()));
+  const fs::path out = data.string() + ".out";
   fs::remove_all(data);
   args.insert(args.begin(), std::string(TRAPFALL_BINARY_DIR) + "/app/trapfall");
   args.push_back("--data-dir");
@@ -58,8 +70,9 @@ ProcessUse RunGame(std::vector<std::string> args) {
   ProcessUse use;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    const int console = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 1);
+    ::dup2(console, 1);
     ::dup2(quiet, 2);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -83,7 +96,9 @@ ProcessUse RunGame(std::vector<std::string> args) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   use.peakMiB = static_cast<double>(peakKb) / 1024.0;
+  use.startupCpuMs = StartupCpuMs(out);
   fs::remove_all(data);
+  fs::remove(out);
   return use;
 }
 
@@ -102,26 +117,34 @@ int FramesToFirstMainFrame() {
   return frames + 1;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The figure that counts is the game's own reading at the end of Main's first frame
+// (startup_cpu_ms, its median); the whole run from exec to exit, teardown and process exit
+// included, is the second counter (median_run_cpu_ms).
 void BM_ProcessBootToFirstMainFrame(benchmark::State& state) {
   const int frames = FramesToFirstMainFrame();
-  double cpu = 0, peak = 0;
-  std::vector<double> each;
+  double peak = 0;
+  std::vector<double> startup, whole;
   bool ok = true;
   for (auto _ : state) {
-    const ProcessUse use = RunGame({"--headless", "--frames", std::to_string(frames)});
-    ok = ok && use.ok;
-    state.SetIterationTime(use.cpuSeconds);
-    cpu += use.cpuSeconds;
-    each.push_back(use.cpuSeconds);
+    const ProcessUse use = RunGame({"--headless", "--startup-cpu", "--frames", std::to_string(frames)});
+    ok = ok && use.ok && use.startupCpuMs >= 0;
+    state.SetIterationTime(use.startupCpuMs >= 0 ? use.startupCpuMs * 1e-3 : use.cpuSeconds);
+    startup.push_back(use.startupCpuMs);
+    whole.push_back(use.cpuSeconds * 1e3);
     peak = std::max(peak, use.peakMiB);
   }
-  state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
   // On a shared machine a few runs wait behind other work: the median holds steadier than the mean.
-  std::sort(each.begin(), each.end());
-  if (!each.empty()) state.counters["median_cpu_ms"] = each[each.size() / 2] * 1e3;
+  state.counters["startup_cpu_ms"] = Median(startup);
+  state.counters["median_run_cpu_ms"] = Median(whole);
   state.counters["peak_rss_MiB"] = peak;
   state.counters["frames"] = frames;
-  if (!ok) state.SkipWithError("the game did not end cleanly");
+  if (!ok) state.SkipWithError("the game did not end cleanly or did not report its start-up");
 }
 BENCHMARK(BM_ProcessBootToFirstMainFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -58,15 +58,14 @@ TemplateValues TemplateValues::Child(const char* key) const {
 }
 
 TemplateValues ReadTemplateValues(const std::string& resourcePath, const char* member) {
-  const engine::TextAsset* text = engine::World::Current().resources().LoadText(resourcePath);
-  if (!text) return TemplateValues({}, resourcePath);
-  nlohmann::json document = nlohmann::json::parse(text->text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) {
-    engine::LogError(resourcePath + ": not a JSON object");
-    return TemplateValues({}, resourcePath);
+  // Only the member is parsed, and nothing of the file is kept: its typed asset may be cached already.
+  nlohmann::json values;
+  switch (engine::World::Current().resources().ReadMember(resourcePath, member, values)) {
+    case engine::MemberRead::Found: return TemplateValues(std::move(values), resourcePath + "." + member);
+    case engine::MemberRead::Absent: return TemplateValues(nlohmann::json::object(), resourcePath + "." + member);
+    case engine::MemberRead::Failed: break;
   }
-  auto it = document.find(member);
-  return TemplateValues(it == document.end() ? nlohmann::json::object() : *it, resourcePath + "." + member);
+  return TemplateValues({}, resourcePath);
 }
 
 }  // namespace content

@@ -30,7 +30,7 @@ class TemplateValues {
   std::string source_;
 };
 
-// The object at `member` of a resource's raw JSON text; empty (and logged) when it cannot be read.
+// The object at `member` of a resource's JSON file; empty (and logged) when it cannot be read.
 TemplateValues ReadTemplateValues(const std::string& resourcePath, const char* member);
 
 }  // namespace content

@@ -1,7 +1,10 @@
 #include "content/levels/level_template.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "content/field/field.h"
 #include "content/layers.h"
@@ -77,10 +80,23 @@ GameObject& BuildLevel(engine::World& w, const GameLevelScriptable& level) {
 }  // namespace
 
 void RegisterLevelTemplates(engine::World& world) {
-  for (auto* level : world.resources().LoadAll<GameLevelScriptable>(Tandrel::LevelManager::kLevelsFolder)) {
-    const std::string path = std::string(Tandrel::LevelManager::kLevelsFolder) + "/" + level->name;
-    world.templates().Register(level->levelPrefab.name, [path](engine::World& w) -> GameObject& {
+  // Only a level that is played is read whole: here each file gives just its type and template name.
+  engine::Resources& resources = world.resources();
+  const std::string levelType = world.assetTypes().NameOf<GameLevelScriptable>();
+  const std::string folder = Tandrel::LevelManager::kLevelsFolder;
+  for (const std::string& name : resources.JsonNames(folder)) {
+    const std::string path = folder + "/" + name;
+    nlohmann::json top;
+    resources.ReadMembers(path, {"type", "levelPrefab"}, top);
+    if (top.value("type", nlohmann::json()) != levelType) continue;
+    const nlohmann::json prefab = top.value("levelPrefab", nlohmann::json());
+    if (!prefab.is_string()) {
+      engine::LogError("Level " + name + ": no \"levelPrefab\" naming its template");
+      continue;
+    }
+    world.templates().Register(prefab.get<std::string>(), [path](engine::World& w) -> GameObject& {
       auto* data = w.resources().Load<GameLevelScriptable>(path);
+      if (!data) throw std::runtime_error("the level \"" + path + "\" cannot be read");
       return BuildLevel(w, *data);
     });
   }

@@ -5,14 +5,9 @@
 namespace engine {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
-
 // The table of live objects; slots are recycled, generations are not.
 struct ObjectTable {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+  std::vector<ObjectSlot> slots{ObjectSlot{}};  // slot 0 is never used
   std::vector<uint32_t> freeList;
   size_t live = 0;
   int32_t nextInstanceId = 1;
@@ -34,6 +29,8 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    slots_ = t.slots.data();
+    slotCount_ = static_cast<uint32_t>(t.slots.size());
   }
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};
@@ -49,16 +46,6 @@ Object::~Object() {
   t.freeList.push_back(id_.index);
   --t.live;
 }
-
-Object* Object::Resolve(ObjectId id) {
-  if (!id) return nullptr;
-  ObjectTable& t = Table();
-  if (id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
-}
-
-bool Object::IsAlive(const Object* object) { return object && Resolve(object->Id()) == object; }
 
 size_t Object::LiveCount() { return Table().live; }
 

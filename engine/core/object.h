@@ -12,6 +12,14 @@ struct ObjectId {
   constexpr explicit operator bool() const { return generation != 0; }
 };
 
+class Object;
+
+// A place in the table of live objects (object.cpp).
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+
 // Base of everything a weak reference can point at: game objects, components, assets in the scene.
 class Object {
  public:
@@ -28,8 +36,13 @@ class Object {
   bool isGameObject() const { return kind_ == Kind::GameObject; }
   bool isComponent() const { return kind_ == Kind::Component; }
 
-  static Object* Resolve(ObjectId id);
-  static bool IsAlive(const Object* object);
+  // Weak references resolve many times a frame: the look-up stays in the caller.
+  static Object* Resolve(ObjectId id) {
+    if (!id || id.index >= slotCount_) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
+  static bool IsAlive(const Object* object) { return object && Resolve(object->Id()) == object; }
   static size_t LiveCount();
 
  protected:
@@ -37,6 +50,11 @@ class Object {
   explicit Object(Kind kind) : Object() { kind_ = kind; }
 
  private:
+  using Slot = ObjectSlot;
+  // Where the table of live objects keeps its slots (object.cpp), zero until the first object.
+  static inline const Slot* slots_ = nullptr;
+  static inline uint32_t slotCount_ = 0;
+
   ObjectId id_;
   Kind kind_ = Kind::Other;
   int32_t instanceId_;

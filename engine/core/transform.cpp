@@ -107,25 +107,25 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
-  if (!(p == localPosition_) && LaidOutNow()) NoteLayoutChange();
+  if (!(p == localPosition_) && LaidOutNow()) NoteLayoutMove();
   localPosition_ = p;
   Touch();
 }
 void Transform::SetLocalRotation(Quat q) {
   q = q.Normalized();
-  if (!(q == localRotation_) && LaidOutNow()) NoteLayoutChange();
+  if (!(q == localRotation_) && LaidOutNow()) NoteLayoutMove();
   localRotation_ = q;
   Touch();
 }
 void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
   q = q.Normalized();
-  if (!(p == localPosition_ && q == localRotation_) && LaidOutNow()) NoteLayoutChange();
+  if (!(p == localPosition_ && q == localRotation_) && LaidOutNow()) NoteLayoutMove();
   localPosition_ = p;
   localRotation_ = q;
   Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
-  if (!(s == localScale_) && LaidOutNow()) NoteLayoutChange();
+  if (!(s == localScale_) && LaidOutNow()) NoteLayoutMove();
   localScale_ = s;
   Touch();
 }
@@ -180,6 +180,7 @@ uint64_t gTransformStamp = 0;
 bool Transform::LaidOutNow() const { return InLayoutTree() && gameObject().activeInHierarchy(); }
 
 void Transform::NoteLayoutChange() const { gameObject().world().NoteLayoutChange(); }
+void Transform::NoteLayoutMove() const { gameObject().world().NoteLayoutMove(); }
 
 void Transform::Touch() {
   localVersion_ = ++gTransformStamp;

@@ -129,6 +129,7 @@ class Transform : public Component {
   void RefreshWorld() const;
   bool LaidOutNow() const;
   void NoteLayoutChange() const;
+  void NoteLayoutMove() const;
 
   Transform* parent_ = nullptr;
   TransformListener* listeners_ = nullptr;

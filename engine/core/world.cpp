@@ -182,7 +182,7 @@ void World::StampKind(const Component& c) {
 void World::AttachComponent(GameObject& owner, Component& c) {
   ++structureVersion_;
   StampKind(c);
-  if (owner.transform().InLayoutTree()) ++layoutVersion_;
+  if (owner.transform().InLayoutTree()) NoteLayoutChange();
   if (&c != &owner.transform()) {
     c.listIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(&c);
@@ -216,14 +216,14 @@ void World::WakeComponent(Component& c) {
 void World::EnableComponent(Component& c) {
   if (!c.awoken_ || c.enableCalled_ || !c.enabled_ || !c.gameObject().activeInHierarchy() || c.destroyPending_) return;
   c.enableCalled_ = true;
-  if (c.transform().InLayoutTree()) ++layoutVersion_;
+  if (c.transform().InLayoutTree()) NoteLayoutChange();
   Guarded(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
-  if (c.transform().InLayoutTree()) ++layoutVersion_;
+  if (c.transform().InLayoutTree()) NoteLayoutChange();
   Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -283,7 +283,7 @@ void World::DestroyComponentNow(Component& c) {
   if (&c == &c.gameObject().transform()) return;
   ++structureVersion_;
   StampKind(c);
-  if (c.transform().InLayoutTree()) ++layoutVersion_;
+  if (c.transform().InLayoutTree()) NoteLayoutChange();
   DisableComponent(c);
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   sequences_.StopAllOwnedBy(c.Id());
@@ -300,7 +300,7 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyNow(GameObject& go) {
   if (!Object::IsAlive(&go)) return;
   ++structureVersion_;
-  if (go.transform().InLayoutTree()) ++layoutVersion_;
+  if (go.transform().InLayoutTree()) NoteLayoutChange();
   go.destroyPending_ = true;
   // Children first, each one whole.
   ForEachChildOf(go.transform(), [&](Transform* child) {

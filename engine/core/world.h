@@ -87,7 +87,15 @@ class World {
   // Moves whenever something the interface's layout reads changes on a transform in layout (see
   // Transform::SetInLayout), or when the interface says so: until it moves, the last layout stands.
   uint64_t layoutVersion() const { return layoutVersion_; }
-  void NoteLayoutChange() { ++layoutVersion_; }
+  void NoteLayoutChange() {
+    ++layoutVersion_;
+    ++arrangementVersion_;
+  }
+  // A laid-out element moved, turned or was scaled: that changes where its branch shows on the
+  // screen, never a rectangle, the order or what is shown, so the last arrangement stands.
+  void NoteLayoutMove() { ++layoutVersion_; }
+  // Moves with layoutVersion except on NoteLayoutMove.
+  uint64_t arrangementVersion() const { return arrangementVersion_; }
   template <class F>
   void ForEachObject(F&& f) const {
     for (const auto& o : objects_)
@@ -242,6 +250,7 @@ class World {
   std::vector<uint64_t> kindStamps_;
   void StampKind(const Component& c);
   uint64_t layoutVersion_ = 0;
+  uint64_t arrangementVersion_ = 0;
   bool needsCompact_ = false;
   int awakeSuspended_ = 0;
   std::vector<ObjectId> pendingWake_;

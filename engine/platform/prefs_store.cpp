@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -17,6 +18,13 @@
 namespace engine {
 
 namespace {
+
+// A preferences store is a few pages: its page cache grows page by page instead of starting with
+// SQLite's bulk block of twenty pages per cache. Set once, before the library's first use.
+void ConfigureSqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
 
 constexpr int kSchemaVersion = 1;
 
@@ -280,6 +288,7 @@ bool PrefsStore::LoadFrom(const std::filesystem::path& file, const std::string& 
                           std::string& reason) {
     values_.clear();
     sqlite3* db = nullptr;
+    ConfigureSqlite();
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 250);
@@ -321,6 +330,7 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
+    ConfigureSqlite();
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = db_ ? ErrorText() : std::string(sqlite3_errstr(rc));

@@ -168,21 +168,13 @@ const TextAsset* Resources::LoadText(std::string_view path) {
     return nullptr;
 }
 
-std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
-    std::vector<Asset*> assets;
-    std::optional<std::filesystem::path> relative = Resolve(folder, true);
-    if (!relative) return assets;
-
-    struct Entry {
-        std::string stem;
-        std::string extension;
-    };
-    std::vector<Entry> entries;
+bool Resources::ListFolder(std::string_view folder, const std::filesystem::path& relative,
+                           std::vector<FolderEntry>& entries) const {
     std::error_code ec;
-    std::filesystem::directory_iterator it(root_ / *relative, ec);
+    std::filesystem::directory_iterator it(root_ / relative, ec);
     if (ec) {
         LogError("resources: cannot list the folder " + Quote(folder) + ": " + ec.message());
-        return assets;
+        return false;
     }
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::filesystem::path& file = it->path();
@@ -196,12 +188,65 @@ std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
         entries.push_back({std::move(stem), std::move(extension)});
     }
     if (ec) LogError("resources: cannot list the folder " + Quote(folder) + ": " + ec.message());
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return a.stem != b.stem ? a.stem < b.stem : a.extension < b.extension;
     });
+    return true;
+}
+
+std::vector<std::string> Resources::JsonNames(std::string_view folder) const {
+    std::vector<std::string> names;
+    std::optional<std::filesystem::path> relative = Resolve(folder, true);
+    std::vector<FolderEntry> entries;
+    if (!relative || !ListFolder(folder, *relative, entries)) return names;
+    for (FolderEntry& entry : entries)
+        if (entry.extension == ".json") names.push_back(std::move(entry.stem));
+    return names;
+}
+
+MemberRead Resources::ReadMember(std::string_view path, std::string_view member, nlohmann::json& out) const {
+    nlohmann::json found;
+    const MemberRead read = ReadMembers(path, {member}, found);
+    if (read == MemberRead::Found) out = std::move(found.begin().value());
+    return read;
+}
+
+MemberRead Resources::ReadMembers(std::string_view path, std::initializer_list<std::string_view> members,
+                                  nlohmann::json& out) const {
+    out = nlohmann::json::object();
+    std::optional<std::filesystem::path> relative = Resolve(path, false);
+    if (!relative) return MemberRead::Failed;
+    const std::string shown = relative->generic_string();
+    const std::filesystem::path file = root_ / (shown + ".json");
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
+        LogError("resources: cannot read " + Quote(shown) + ": no such file " + Quote(file.string()));
+        return MemberRead::Failed;
+    }
+    MemberRead all = MemberRead::Found;
+    for (std::string_view member : members) {
+        nlohmann::json value;
+        std::string error;
+        switch (ReadJsonMember(*text, member, kMaxDepth, value, error)) {
+            case MemberRead::Found: out[std::string(member)] = std::move(value); break;
+            case MemberRead::Absent: all = MemberRead::Absent; break;
+            case MemberRead::Failed:
+                LogError("resources: cannot read " + Quote(shown) + ": " + error);
+                return MemberRead::Failed;
+        }
+    }
+    return all;
+}
+
+std::vector<Asset*> Resources::LoadFolder(std::string_view folder) {
+    std::vector<Asset*> assets;
+    std::optional<std::filesystem::path> relative = Resolve(folder, true);
+    if (!relative) return assets;
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, *relative, entries)) return assets;
 
     std::string prefix = relative->empty() ? std::string() : relative->generic_string() + "/";
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         std::string key = prefix + entry.stem + entry.extension;
         Asset* asset = nullptr;
         if (auto cached = cache_.find(key); cached != cache_.end()) {

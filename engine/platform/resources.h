@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
+
+#include "engine/platform/json_member.h"
 
 namespace engine {
 
@@ -113,6 +116,18 @@ public:
     // True when "<path>.json" is in the cache or on disk; never logs.
     bool Exists(std::string_view path) const;
 
+    // The names of the ".json" assets directly in the folder, in LoadAll's order; nothing is read.
+    std::vector<std::string> JsonNames(std::string_view folder) const;
+
+    // One top-level member of "<path>.json" into `out`, the file parsed only as far as that member
+    // and nothing cached: for a few values of a file whose whole asset is not needed (yet).
+    // Failed with a log line when the file cannot be read or is not a JSON object up to the member.
+    MemberRead ReadMember(std::string_view path, std::string_view member, nlohmann::json& out) const;
+    // Several top-level members from one read of the file: `out` becomes an object of those found.
+    // Found when all are there, Absent when some are not.
+    MemberRead ReadMembers(std::string_view path, std::initializer_list<std::string_view> members,
+                           nlohmann::json& out) const;
+
     // "<path>.txt", else the raw text of "<path>.json".
     const TextAsset* LoadText(std::string_view path);
 
@@ -121,6 +136,13 @@ public:
     std::vector<Asset*> LoadFolder(std::string_view folder);
 
 private:
+    struct FolderEntry {
+        std::string stem;
+        std::string extension;
+    };
+    // The folder's asset files (".json" and ".txt", no hidden ones), sorted; false when it cannot be listed.
+    bool ListFolder(std::string_view folder, const std::filesystem::path& relative,
+                    std::vector<FolderEntry>& entries) const;
     std::optional<std::filesystem::path> Resolve(std::string_view relative, bool allowRoot) const;
     void ReportWrongType(std::string_view path, const Asset& asset, const std::string& wanted) const;
     Asset* ParseJsonFile(const std::string& key, const std::filesystem::path& file, std::string_view name);

@@ -199,7 +199,8 @@ void ScrollRect::SyncScrollbars() {
 ScrollRect::Measured ScrollRect::MeasuredNow() {
   Measured m;
   World& world = gameObject().world();
-  m.layoutVersion = world.layoutVersion();
+  // Elements moving elsewhere leave the measure alone; the content and the view report their own moves.
+  m.arrangementVersion = world.arrangementVersion();
   m.width = world.screen().width;
   m.height = world.screen().height;
   m.content = content_.Get();

@@ -87,7 +87,7 @@ class ScrollRect : public Component,
   Vec2 lastNormalized_{-1, -1};
   // What the bars were last brought up to date from: while it stands, the frame's check has nothing to do.
   struct Measured {
-    uint64_t layoutVersion = 0, contentVersion = 0, viewVersion = 0;
+    uint64_t arrangementVersion = 0, contentVersion = 0, viewVersion = 0;
     int width = 0, height = 0;
     const RectTransform* content = nullptr;
     const RectTransform* view = nullptr;

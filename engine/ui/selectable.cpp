@@ -23,7 +23,7 @@ bool Selectable::IsInteractable() const {
   UiSystem* ui = UiSystem::Of(world);
   if (!ui) return true;
   GroupsAbove& kept = groupsAbove_;
-  if (!kept.kept || kept.structure != world.structureVersion() || kept.layout != world.layoutVersion()) {
+  if (!kept.kept || kept.structure != world.structureVersion() || kept.arrangement != world.arrangementVersion()) {
     // Read again. Kept only when every object up the chain reports a move in the hierarchy to the
     // layout counter (they all do under a canvas), and the groups fit.
     kept.kept = true;
@@ -40,7 +40,7 @@ bool Selectable::IsInteractable() const {
       }
     }
     kept.structure = world.structureVersion();
-    kept.layout = world.layoutVersion();
+    kept.arrangement = world.arrangementVersion();
     if (!kept.kept) return GroupsAllow(*ui);
   }
   for (uint8_t i = 0; i < kept.count; ++i) {

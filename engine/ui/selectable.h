@@ -74,7 +74,7 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
     std::array<const CanvasGroup*, 6> groups{};
     uint8_t count = 0;
     bool kept = false;
-    uint64_t structure = 0, layout = 0;
+    uint64_t structure = 0, arrangement = 0;
   };
   mutable GroupsAbove groupsAbove_;
   // The graphic on the same object, read again when the object's components change.

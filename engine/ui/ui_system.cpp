@@ -74,24 +74,83 @@ UiInherited UiSystem::InheritedAbove(const Canvas& canvas) {
 UiSystem::LayoutInputs UiSystem::CurrentInputs() const {
   LayoutInputs in;
   in.version = world_.layoutVersion();
+  in.arrangement = world_.arrangementVersion();
   in.width = world_.screen().width;
   in.height = world_.screen().height;
-  for (const Canvas* c : canvases_) in.canvasStamp = std::max(in.canvasStamp, c->transform().version());
+  for (const Canvas* c : canvases_) {
+    // A canvas inside a laid-out branch reports its moves itself.
+    const Transform* above = c->transform().parent();
+    if (above && above->InLayoutTree()) continue;
+    in.canvasStamp = std::max(in.canvasStamp, c->transform().version());
+  }
   return in;
 }
 
 void UiSystem::RefreshLayout() {
-  if (laidOut_ && CurrentInputs() == laidOutFrom_) return;
+  const LayoutInputs now = CurrentInputs();
+  if (laidOut_ && now == laidOutFrom_) return;
+  // A pulsing counter or a flying coin moves one branch: the rest of the screen stays where it is.
+  if (!laidOut_ || !now.OnlyMovedSince(laidOutFrom_) || !FollowMoves()) LayOutEverything();
+  // Read after the pass: what the pass itself placed is its result, not a change to lay out again.
+  laidOutFrom_ = CurrentInputs();
+  laidOut_ = true;
+}
+
+void UiSystem::LayOutEverything() {
   ++layoutPasses_;
   targets_.clear();
+  targetSources_.clear();
   for (Canvas* c : CanvasesInDrawOrder())
     Walk(*c, [&](const UiGraphicVisit& v) {
       if (!v.graphic.raycastTarget() || !v.inherited.blocksRaycasts) return;
       targets_.push_back({&v.graphic, ScreenCorners(v.toWorld, v.localRect), v.inherited.clipped, v.inherited.clip});
+      targetSources_.push_back({&v.canvas, v.graphic.transform().version()});
     });
-  // Read after the pass: what the pass itself placed is its result, not a change to lay out again.
-  laidOutFrom_ = CurrentInputs();
-  laidOut_ = true;
+}
+
+bool UiSystem::FollowMoves() {
+  // Nothing was added, removed, shown, hidden, resized or reordered since the last pass, so each
+  // hit area is worked out again the way the walk works it out, down its own branch only.
+  constexpr size_t kMaxDepth = 64;
+  std::array<Transform*, kMaxDepth> chain;
+  for (size_t i = 0; i < targets_.size(); ++i) {
+    Transform& element = targets_[i].graphic->transform();
+    TargetSource& source = targetSources_[i];
+    if (element.version() == source.stamp) continue;
+    Transform& top = source.canvas->transform();
+    size_t n = 0;
+    for (Transform* t = &element; t != &top; t = t->parent()) {
+      if (!t || n == kMaxDepth) return false;
+      chain[n++] = t;
+    }
+    RectTransform* rect = source.canvas->rectTransform();
+    if (!rect) return false;
+    Rect local = rect->rect();
+    Mat4 toWorld = Mat4::TRS(top.position(), top.rotation(), top.lossyScale());
+    bool clipped = false;
+    Rect clip;
+    const UiNode* parts = &NodeOf(top.gameObject());
+    while (n > 0) {
+      // A mask clips what lies below it, not its own graphics.
+      if (parts->mask && parts->mask->enabled() && rect) {
+        Rect box = Bounds(ScreenCorners(toWorld, local));
+        clip = clipped ? Intersect(clip, box) : box;
+        clipped = true;
+      }
+      Transform& child = *chain[--n];
+      parts = &NodeOf(child.gameObject());
+      RectTransform* childRect = parts->rect;
+      if (childRect) local = childRect->RectIn(rect ? local : Rect{});
+      rect = childRect;
+      toWorld = ChildToWorld(toWorld, child);
+    }
+    if (!rect) return false;
+    targets_[i].corners = ScreenCorners(toWorld, local);
+    targets_[i].clipped = clipped;
+    targets_[i].clip = clip;
+    source.stamp = element.version();
+  }
+  return true;
 }
 
 const UiNode& UiSystem::NodeOf(const GameObject& object) {

@@ -102,9 +102,10 @@ class UiSystem : public System {
   template <class Visit>
   void Walk(Canvas& canvas, Visit&& visit);
   // Brings every visible element up to date, top-down, and lists the raycast targets; nothing to
-  // do while nothing the layout reads has changed since the last pass.
+  // do while nothing the layout reads has changed since the last pass. Where elements were only
+  // moved, turned or scaled, just the hit areas below them are placed again.
   void RefreshLayout();
-  // Layout passes that did the work (a measure for benchmarks and tests).
+  // Layout passes over the whole interface (a measure for benchmarks and tests).
   int64_t layoutPasses() const { return layoutPasses_; }
   // In drawing order (the last one is on top), as of the last layout pass.
   const std::vector<UiRaycastTarget>& raycastTargets() const { return targets_; }
@@ -133,15 +134,31 @@ class UiSystem : public System {
   void WalkNode(GameObject& node, const UiNode& parts, RectTransform* rect, Rect localRect, const Mat4& toWorld,
                 UiInherited inherited, bool top, Canvas& canvas, Visit& visit);
   UiInherited InheritedAbove(const Canvas& canvas);
-  // What the last pass was worked out from: the world's layout counter, the screen, and the newest
-  // transform stamp over the canvases (a canvas may hang below an object of the scene).
+  // What the last pass was worked out from: the world's layout counters, the screen, and the newest
+  // transform stamp over the canvases outside laid-out branches (a canvas may hang below an object
+  // of the scene).
   struct LayoutInputs {
     uint64_t version = 0;
+    uint64_t arrangement = 0;
     int width = 0, height = 0;
     uint64_t canvasStamp = 0;
     bool operator==(const LayoutInputs&) const = default;
+    // Only elements moved since `earlier`: the rectangles and the order stand.
+    bool OnlyMovedSince(const LayoutInputs& earlier) const {
+      return arrangement == earlier.arrangement && width == earlier.width && height == earlier.height &&
+             canvasStamp == earlier.canvasStamp;
+    }
   };
   LayoutInputs CurrentInputs() const;
+  void LayOutEverything();
+  // Places again the hit areas whose element or an element above it moved since they were
+  // placed; false where one cannot be followed up to its canvas (then everything is laid out).
+  bool FollowMoves();
+  // Where a hit area came from, beside targets_.
+  struct TargetSource {
+    Canvas* canvas;
+    uint64_t stamp;  // the element's transform version when it was placed
+  };
   // A slot for an object read for the first time: one whose object died, or a new one.
   uint32_t TakeSlot();
 
@@ -151,6 +168,7 @@ class UiSystem : public System {
   std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
+  std::vector<TargetSource> targetSources_;
   // Indexed by GameObject::interfaceSlot() - 1; each node stays put while others are added.
   std::vector<std::unique_ptr<UiNode>> nodes_;
   std::vector<uint32_t> freeSlots_;

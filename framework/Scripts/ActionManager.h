@@ -45,8 +45,10 @@ using GetAudioDelegate = Query<engine::AudioSource*(AudioType /*type*/, bool /*p
                                                     engine::Transform* /*parent*/, bool /*returnPoolOnComplete*/)>;
 
 // The static meeting point of components: one named event or query per member.
-// A new member is declared as   static inline Event<Args...> Name{HubRegistry(), "Name"};
-// (or Query<R(Args...)>), which also puts it under ClearActionManagerData.
+// A new member is declared here as   static Event<Args...> Name;   (or Query<R(Args...)>) and defined
+// in ActionManager.cpp as   Event<Args...> ActionManager::Name{HubRegistry(), "Name"};   which also
+// puts it under ClearActionManagerData. Defined once there, the members are built by one static
+// initialiser instead of a guarded copy of all of them in every file that includes this header.
 class ActionManager {
  public:
   ActionManager() = delete;
@@ -55,93 +57,88 @@ class ActionManager {
   static void ClearActionManagerData();
 
   // ---- save data and trap layout ----
-  static inline Query<::GameData*()> GameData{HubRegistry(), "GameData"};
-  static inline Event<> OnGameDataUpdated{HubRegistry(), "OnGameDataUpdated"};
-  static inline Event<const ::ObstacleData&> OnObstacleAdded{HubRegistry(), "OnObstacleAdded"};
-  static inline Event<int /*gridId*/> OnObstacleRemoved{HubRegistry(), "OnObstacleRemoved"};
-  static inline Event<const ::ObstacleData&, bool /*isTurned*/> OnObstacleTurned{HubRegistry(), "OnObstacleTurned"};
-  static inline Event<ObstacleType> OnObstacleButtonUnlocked{HubRegistry(), "OnObstacleButtonUnlocked"};
-  static inline Event<> PrepareDataForNextLevel{HubRegistry(), "PrepareDataForNextLevel"};
-  static inline Event<> OnNextLevelButtonPresssed{HubRegistry(), "OnNextLevelButtonPresssed"};
+  static Query<::GameData*()> GameData;
+  static Event<> OnGameDataUpdated;
+  static Event<const ::ObstacleData&> OnObstacleAdded;
+  static Event<int /*gridId*/> OnObstacleRemoved;
+  static Event<const ::ObstacleData&, bool /*isTurned*/> OnObstacleTurned;
+  static Event<ObstacleType> OnObstacleButtonUnlocked;
+  static Event<> PrepareDataForNextLevel;
+  static Event<> OnNextLevelButtonPresssed;
 
   // ---- grid and traps ----
-  static inline Query<int()> TotalCellCount{HubRegistry(), "TotalCellCount"};
+  static Query<int()> TotalCellCount;
   // The grid's own list, not a copy.
-  static inline Query<std::vector<::CellController*>*()> GetCellList{HubRegistry(), "GetCellList"};
-  static inline Event<> OnGridInitialized{HubRegistry(), "OnGridInitialized"};
-  static inline Event<> OnResetHappened{HubRegistry(), "OnResetHappened"};
-  static inline Event<ObstacleType> OnObstacleSpawn{HubRegistry(), "OnObstacleSpawn"};
-  static inline Event<::ObstacleBase*> OnObstacleSpawned{HubRegistry(), "OnObstacleSpawned"};
-  static inline Event<> OnObstacleDeleted{HubRegistry(), "OnObstacleDeleted"};
-  static inline Event<> OnObstacleLoadDone{HubRegistry(), "OnObstacleLoadDone"};
-  static inline Query<bool()> IsObstacleSpawnable{HubRegistry(), "IsObstacleSpawnable"};
-  static inline Query<int()> SpawnedObstacleCount{HubRegistry(), "SpawnedObstacleCount"};
-  static inline Event<ObstacleType, bool> UpdateButtonStatus{HubRegistry(), "UpdateButtonStatus"};
-  static inline Event<ObstacleType> OnObstacleButtonClick{HubRegistry(), "OnObstacleButtonClick"};
+  static Query<std::vector<::CellController*>*()> GetCellList;
+  static Event<> OnGridInitialized;
+  static Event<> OnResetHappened;
+  static Event<ObstacleType> OnObstacleSpawn;
+  static Event<::ObstacleBase*> OnObstacleSpawned;
+  static Event<> OnObstacleDeleted;
+  static Event<> OnObstacleLoadDone;
+  static Query<bool()> IsObstacleSpawnable;
+  static Query<int()> SpawnedObstacleCount;
+  static Event<ObstacleType, bool> UpdateButtonStatus;
+  static Event<ObstacleType> OnObstacleButtonClick;
 
   // ---- chibis and level ----
-  static inline Query<::Waypoint*(int /*index*/)> GetWaypoint{HubRegistry(), "GetWaypoint"};
-  static inline Query<::Waypoint*()> GetSpawnWaypoint{HubRegistry(), "GetSpawnWaypoint"};
-  static inline Query<float()> GetSpeedPerSecond{HubRegistry(), "GetSpeedPerSecond"};
-  static inline Query<int()> ChibiHealth{HubRegistry(), "ChibiHealth"};
-  static inline Event<int /*health*/> OnChibiHealthChanged{HubRegistry(), "OnChibiHealthChanged"};
-  static inline Event<> OnChibiDeath{HubRegistry(), "OnChibiDeath"};
+  static Query<::Waypoint*(int /*index*/)> GetWaypoint;
+  static Query<::Waypoint*()> GetSpawnWaypoint;
+  static Query<float()> GetSpeedPerSecond;
+  static Query<int()> ChibiHealth;
+  static Event<int /*health*/> OnChibiHealthChanged;
+  static Event<> OnChibiDeath;
 
   // ---- money, currencies and speed ----
-  static inline Event<> OnMoneyChanged{HubRegistry(), "OnMoneyChanged"};
-  static inline Event<> OnDiamondChanged{HubRegistry(), "OnDiamondChanged"};
-  static inline Event<> AdvertisementTicketCountChanged{HubRegistry(), "AdvertisementTicketCountChanged"};
-  static inline Query<engine::Transform*(CurrencyType)> GetCurrencyPlaceTR{HubRegistry(), "GetCurrencyPlaceTR"};
+  static Event<> OnMoneyChanged;
+  static Event<> OnDiamondChanged;
+  static Event<> AdvertisementTicketCountChanged;
+  static Query<engine::Transform*(CurrencyType)> GetCurrencyPlaceTR;
   // bounds: x = minimum, y = maximum.
-  static inline Event<float /*speedMultiplier*/, engine::Vec2 /*bounds*/> OnSpeedChanged{HubRegistry(),
-                                                                                         "OnSpeedChanged"};
-  static inline Query<float()> SpeedMultiplier{HubRegistry(), "SpeedMultiplier"};
-  static inline TimeScaleStatusDelegate ChangeTimeScaleStatus{HubRegistry(), "ChangeTimeScaleStatus"};
+  static Event<float /*speedMultiplier*/, engine::Vec2 /*bounds*/> OnSpeedChanged;
+  static Query<float()> SpeedMultiplier;
+  static TimeScaleStatusDelegate ChangeTimeScaleStatus;
 
   // ---- pools, sounds, texts and managers ----
-  static inline Query<engine::GameObject*(PoolType, engine::Vec3 /*position*/, engine::Transform* /*parent*/)>
-      GetItemFromPool{HubRegistry(), "GetItemFromPool"};
-  static inline Event<engine::GameObject*, PoolType> ReturnItemToPool{HubRegistry(), "ReturnItemToPool"};
-  static inline Event<const std::string& /*message*/, engine::Vec3 /*position*/, float /*range*/> PopGhostText{
-      HubRegistry(), "PopGhostText"};
-  static inline PlayAudioDelegate PlayAudio{HubRegistry(), "PlayAudio"};
-  static inline GetAudioDelegate GetAudioSource{HubRegistry(), "GetAudioSource"};
-  static inline Query<float(AudioType)> GetRandomPitchValue{HubRegistry(), "GetRandomPitchValue"};
-  static inline Event<SettingButtonType, float /*volume*/> OnAudioSliderChanged{HubRegistry(), "OnAudioSliderChanged"};
-  static inline Event<> OnTimeScaleChanged{HubRegistry(), "OnTimeScaleChanged"};
-  static inline Query<Tandrel::ParticleManager*()> ParticleManager{HubRegistry(), "ParticleManager"};
-  static inline Query<Tandrel::MaterialManager*()> MaterialManager{HubRegistry(), "MaterialManager"};
-  static inline Query<Tandrel::SpriteManager*()> SpriteManager{HubRegistry(), "SpriteManager"};
+  static Query<engine::GameObject*(PoolType, engine::Vec3 /*position*/, engine::Transform* /*parent*/)> GetItemFromPool;
+  static Event<engine::GameObject*, PoolType> ReturnItemToPool;
+  static Event<const std::string& /*message*/, engine::Vec3 /*position*/, float /*range*/> PopGhostText;
+  static PlayAudioDelegate PlayAudio;
+  static GetAudioDelegate GetAudioSource;
+  static Query<float(AudioType)> GetRandomPitchValue;
+  static Event<SettingButtonType, float /*volume*/> OnAudioSliderChanged;
+  static Event<> OnTimeScaleChanged;
+  static Query<Tandrel::ParticleManager*()> ParticleManager;
+  static Query<Tandrel::MaterialManager*()> MaterialManager;
+  static Query<Tandrel::SpriteManager*()> SpriteManager;
 
   // ---- tutorial ----
-  static inline Event<> OnTutorialStepCompleted{HubRegistry(), "OnTutorialStepCompleted"};
-  static inline Event<ObstacleType, bool> OnTutorialButtonClicked{HubRegistry(), "OnTutorialButtonClicked"};
-  static inline Event<> OnTutorialCompleted{HubRegistry(), "OnTutorialCompleted"};
+  static Event<> OnTutorialStepCompleted;
+  static Event<ObstacleType, bool> OnTutorialButtonClicked;
+  static Event<> OnTutorialCompleted;
 
   // ---- advertising ----
-  static inline ShowInterAdvertisement ShowInterstitialAd{HubRegistry(), "ShowInterstitialAd"};
-  static inline ShowRWAdvertisement ShowRewardedAd{HubRegistry(), "ShowRewardedAd"};
-  static inline ShowInterAdvertisement OnInterstitialCoffeeBreakRequested{HubRegistry(),
-                                                                          "OnInterstitialCoffeeBreakRequested"};
+  static ShowInterAdvertisement ShowInterstitialAd;
+  static ShowRWAdvertisement ShowRewardedAd;
+  static ShowInterAdvertisement OnInterstitialCoffeeBreakRequested;
   // flag: the coffee break is showing.
-  static inline Event<bool> OnInterstitialCoffeeBreakStatusChanged{HubRegistry(),
-                                                                   "OnInterstitialCoffeeBreakStatusChanged"};
-  static inline Event<> OnRewardedWatched{HubRegistry(), "OnRewardedWatched"};
+  static Event<bool> OnInterstitialCoffeeBreakStatusChanged;
+  static Event<> OnRewardedWatched;
   // flag: a rewarded ad is showing.
-  static inline Event<bool> OnRWStatusChanged{HubRegistry(), "OnRWStatusChanged"};
-  static inline Event<> OnBannerActivated{HubRegistry(), "OnBannerActivated"};
-  static inline Event<> BannerButtonClicked{HubRegistry(), "BannerButtonClicked"};
-  static inline Event<> OnBannerRefreshRequested{HubRegistry(), "OnBannerRefreshRequested"};
-  static inline Query<bool()> IsBannerActive{HubRegistry(), "IsBannerActive"};
+  static Event<bool> OnRWStatusChanged;
+  static Event<> OnBannerActivated;
+  static Event<> BannerButtonClicked;
+  static Event<> OnBannerRefreshRequested;
+  static Query<bool()> IsBannerActive;
 
   // ---- connectivity, messages and shop ----
-  static inline Event<> OnInternetConnectionFailed{HubRegistry(), "OnInternetConnectionFailed"};
-  static inline Event<> OnInternetConnectionSuccess{HubRegistry(), "OnInternetConnectionSuccess"};
-  static inline Event<const std::string& /*message*/> ShowToastMessage{HubRegistry(), "ShowToastMessage"};
-  static inline Event<CallbackStatus> OnShopStatusChanged{HubRegistry(), "OnShopStatusChanged"};
-  static inline Event<ShopTabButtonTypes> ActivateShopTab{HubRegistry(), "ActivateShopTab"};
-  static inline Query<::ShopDataManager*()> GetShopData{HubRegistry(), "GetShopData"};
-  static inline Event<> CloseHand{HubRegistry(), "CloseHand"};
+  static Event<> OnInternetConnectionFailed;
+  static Event<> OnInternetConnectionSuccess;
+  static Event<const std::string& /*message*/> ShowToastMessage;
+  static Event<CallbackStatus> OnShopStatusChanged;
+  static Event<ShopTabButtonTypes> ActivateShopTab;
+  static Query<::ShopDataManager*()> GetShopData;
+  static Event<> CloseHand;
 };
 
 }  // namespace Tandrel

@@ -31,7 +31,8 @@ void LevelManager::SetLevel() {
 }
 
 int LevelManager::GetTotalLevelCount() {
-  return static_cast<int>(engine::World::Current().resources().LoadAll<LevelScriptable>(kLevelsFolder).size());
+  // Counted from the folder, not read: a level file is parsed only when it is played.
+  return static_cast<int>(engine::World::Current().resources().JsonNames(kLevelsFolder).size());
 }
 
 LevelScriptable* LevelManager::LoadLevelAsset(int number) {

@@ -176,5 +176,73 @@ TEST_F(ResourcesTest, TextAssetsComeFromTextFilesOrTheRawJson) {
     EXPECT_TRUE(log.Has(LogLevel::Error, "Texts/Missing"));
 }
 
+TEST_F(ResourcesTest, NamesAndSingleMembersComeWithoutLoadingTheAssets) {
+    EXPECT_EQ(resources.JsonNames("Levels"), (std::vector<std::string>{"Broken", "Level 1", "Level 10", "Level 2",
+                                                                       "Tuning"}));
+    EXPECT_EQ(resources.JsonNames("ScriptableManagers"), (std::vector<std::string>{"AudioManager", "MoneyManager"}));
+    nlohmann::json out;
+    EXPECT_EQ(resources.ReadMember("Levels/Level 1", "waves", out), MemberRead::Found);
+    EXPECT_EQ(out, nlohmann::json::parse("[1, 2]"));
+    EXPECT_EQ(resources.ReadMember("Levels/Level 1", "look", out), MemberRead::Absent);
+    EXPECT_EQ(resources.ReadMembers("Levels/Level 1", {"type", "waves"}, out), MemberRead::Found);
+    EXPECT_EQ(out, nlohmann::json::parse(R"({"type": "Level", "waves": [1, 2]})"));
+    EXPECT_EQ(resources.ReadMembers("Levels/Level 1", {"look", "type"}, out), MemberRead::Absent);
+    EXPECT_EQ(out, nlohmann::json::parse(R"({"type": "Level"})"));
+    // The broken file ends after its waves began: a member before them is still read.
+    EXPECT_EQ(resources.ReadMember("Levels/Broken", "type", out), MemberRead::Found);
+    EXPECT_EQ(out, "Level");
+    EXPECT_TRUE(log.Empty());
+    EXPECT_EQ(resources.ReadMember("Levels/Broken", "waves", out), MemberRead::Failed);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "Levels/Broken"));
+    EXPECT_EQ(resources.ReadMember("Levels/Level 7", "waves", out), MemberRead::Failed);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "no such file"));
+    EXPECT_EQ(resources.ReadMember("../outside", "waves", out), MemberRead::Failed);
+    // Nothing was loaded on the way: the typed asset still reads whole.
+    LevelAsset* level = resources.Load<LevelAsset>("Levels/Level 1");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->waves, (std::vector<int>{1, 2}));
+}
+
+TEST(JsonMemberTest, ReadsOneMemberAsTheWholeParseWouldGiveIt) {
+    const std::string document = R"({"a": 1, "b": {"c": [1, {"d": null}, "x"], "e": {}}, "f": [], "g": -2.5,
+                                     "h": true, "i": "text", "j": 18446744073709551615})";
+    const nlohmann::json whole = nlohmann::json::parse(document);
+    for (const char* member : {"a", "b", "f", "g", "h", "i", "j"}) {
+        SCOPED_TRACE(member);
+        nlohmann::json out;
+        std::string error;
+        ASSERT_EQ(ReadJsonMember(document, member, 512, out, error), MemberRead::Found) << error;
+        EXPECT_EQ(out, whole[member]);
+    }
+    struct Case {
+        const char* text;
+        MemberRead read;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"a": 1})", MemberRead::Absent, ""},
+        {R"({"b": {"a": 2}})", MemberRead::Absent, ""},  // only members of the root count
+        {R"({"a": 1, "want": 3, garbage)", MemberRead::Found, ""},  // nothing after it is read
+        {R"({"a": 1, garbage)", MemberRead::Failed, "not valid JSON"},
+        {R"({"a": 1})" " trailing", MemberRead::Failed, "not valid JSON"},
+        {"", MemberRead::Failed, "not valid JSON"},
+        {"[1, 2]", MemberRead::Failed, "not a JSON object"},
+        {"\"want\"", MemberRead::Failed, "not a JSON object"},
+        {R"({"want": [[[[1]]]]})", MemberRead::Failed, "nested deeper than 4"},
+        {R"({"want": [[[1]]]})", MemberRead::Found, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nlohmann::json out;
+        std::string error;
+        EXPECT_EQ(ReadJsonMember(c.text, "want", 4, out, error), c.read);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    nlohmann::json first;
+    std::string error;
+    ReadJsonMember(R"({"want": 1, "want": 2})", "want", 4, first, error);
+    EXPECT_EQ(first, 1);
+}
+
 }  // namespace
 }  // namespace engine

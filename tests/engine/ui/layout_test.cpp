@@ -284,6 +284,75 @@ TEST(LayoutPass, RunsOnlyAfterAChangeAndSeesEachKindOfChange) {
   }
 }
 
+// Elements only moved, turned or scaled keep the arrangement: the hit areas below them are placed
+// again on their own, to the same figures a pass over the whole interface gives.
+TEST(LayoutPass, MovedBranchesGetTheHitAreasOfAWholePass) {
+  struct Case {
+    const char* name;
+    std::function<void(Transform& panel, Transform& inner, Transform& badge, Transform& popupItem)> move;
+  };
+  const Case cases[] = {
+      {"panel moved", [](Transform& panel, Transform&, Transform&, Transform&) { panel.SetLocalPosition({130, 90, 0}); }},
+      {"masking panel turned", [](Transform& panel, Transform&, Transform&, Transform&) {
+         panel.SetLocalRotation(Quat::Euler({0, 0, 17}));
+       }},
+      {"clipped element scaled", [](Transform&, Transform& inner, Transform&, Transform&) {
+         inner.SetLocalScale({1.3f, 0.7f, 1});
+       }},
+      {"element outside the mask pulses", [](Transform&, Transform&, Transform& badge, Transform&) {
+         badge.SetLocalScale({1.05f, 1.05f, 1});
+         badge.SetLocalRotation(Quat::Euler({0, 0, -8}));
+       }},
+      {"element of a canvas drawn on its own moved", [](Transform&, Transform&, Transform&, Transform& item) {
+         item.SetLocalPosition(item.localPosition() + Vec3{-40, 25, 0});
+       }},
+      {"everything at once", [](Transform& panel, Transform& inner, Transform& badge, Transform& item) {
+         panel.SetLocalScale({0.9f, 1.1f, 1});
+         inner.SetLocalPosition({12.5f, -7.25f, 0});
+         badge.SetLocalRotation(Quat::Euler({0, 0, 33}));
+         item.SetLocalScale({2, 2, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScene s;
+    Canvas& canvas = s.MakeCanvas();
+    // The panel's own graphic is not clipped by its mask; what lies below it is.
+    RectTransform& panel = *s.MakeImage("Panel", canvas, {100, 100, 400, 300}).GetComponent<RectTransform>();
+    panel.gameObject().AddComponent<RectMask2D>();
+    RectTransform& group = s.MakeRect("Group", panel, {50, 50, 300, 200});
+    Image& inner = s.MakeImage("Inner", group, {-20, 20, 200, 100});
+    s.MakeImage("Still", canvas, {600, 600, 100, 100});
+    Image& badge = s.MakeImage("Badge", canvas, {700, 1500, 150, 80});
+    s.MakeImage("Badge label", badge, {10, 10, 60, 30});
+    RectTransform& popupRoot = s.MakeRect("Popup", panel, {0, 0, 300, 300});
+    Canvas& popup = popupRoot.gameObject().AddComponent<Canvas>();
+    popup.SetOverrideSorting(true);
+    popup.SetSortingOrder(5);
+    Image& item = s.MakeImage("Item", popupRoot, {30, 40, 120, 60});
+    s.world.StepFrames(2);
+    UiSystem& ui = *UiSystem::Of(s.world);
+    const int64_t passes = ui.layoutPasses();
+
+    c.move(panel.transform(), inner.transform(), badge.transform(), item.transform());
+    ui.RefreshLayout();
+    EXPECT_EQ(ui.layoutPasses(), passes) << "a move lays nothing out again";
+    const std::vector<UiRaycastTarget> followed = ui.raycastTargets();
+    s.world.NoteLayoutChange();
+    ui.RefreshLayout();
+    EXPECT_EQ(ui.layoutPasses(), passes + 1);
+    const std::vector<UiRaycastTarget>& whole = ui.raycastTargets();
+    ASSERT_EQ(followed.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+      SCOPED_TRACE(whole[i].graphic->name());
+      EXPECT_EQ(followed[i].graphic, whole[i].graphic);
+      for (size_t k = 0; k < 4; ++k) EXPECT_EQ(followed[i].corners[k], whole[i].corners[k]) << "corner " << k;
+      EXPECT_EQ(followed[i].clipped, whole[i].clipped);
+      EXPECT_EQ(followed[i].clip, whole[i].clip);
+    }
+  }
+}
+
 // The walk's short way for an element that is only moved gives the full product's figures.
 TEST(LayoutPass, ChildMatrixIsTheFullProduct) {
   World world;
