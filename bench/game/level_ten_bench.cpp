@@ -81,9 +81,14 @@ BENCHMARK(BM_LevelTenPhysicsOverLibrary)->UseManualTime()->Unit(benchmark::kMill
 void BM_LevelTenMainFrame(benchmark::State& state) {
   LevelTen level;
   for (int i = 0; i < 60 * 60; ++i) level.Frame();
+  size_t joints = 0;
   for (auto _ : state) {
     if (level.Frame(false)) state.SkipWithError("the level ended inside the measured frames");
+    joints += level.physics().jointCount();
   }
+  // How much is falling in the measured frames (ten joints a ragdoll): a change of play moves the
+  // frame's cost with it.
+  state.counters["ragdolls"] = static_cast<double>(joints) / 10.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LevelTenMainFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

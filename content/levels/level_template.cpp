@@ -69,6 +69,10 @@ GameObject& BuildLevel(engine::World& w, const GameLevelScriptable& level) {
   BuildGround(w, level.floor, look, root.transform());
   for (const SceneryBox& box : level.scenery) BuildScenery(w, box, look, root.transform());
   engine::Physics::IgnoreLayerCollision(kChibiLayer, kChibiLayer, !level.chibisCollide);
+  // A chibi's hit volume answers traps, balls and the floor only: its own bones and other chibis
+  // would be overlaps nobody listens to, tested every step.
+  engine::Physics::IgnoreLayerCollision(kChibiTriggerLayer, kChibiLayer);
+  engine::Physics::IgnoreLayerCollision(kChibiTriggerLayer, kChibiTriggerLayer);
   BuildTrapField(w, level, root);
   return root;
 }

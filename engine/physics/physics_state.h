@@ -110,6 +110,7 @@ struct BodyState {
   std::vector<ColliderState*> triggers;  // moved along each step
   std::vector<JointState*> joints;       // built joints this body takes part in
   btTransform centerOfMass = btTransform::getIdentity();  // in the body's object frame
+  btTransform centerOfMassInverse = btTransform::getIdentity();  // kept with it: the sync needs both ways
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};                 // for a mass of 1
   TransformStamp seen;  // its transform as last seen or written
   MoveNote note;        // watches its transform while it is in the world
@@ -118,6 +119,9 @@ struct BodyState {
   // Kinematic with nothing to touch (no collider, or collisions off): kept out of the library's world,
   // where it would only cost broadphase work at every move.
   bool parked = false;
+  // Parked and moved since its pose was last put on the library's body: a climbing chibi's bones move
+  // every frame and the pose is wanted only when the body joins the world or is asked for it.
+  bool poseStale = false;
   bool added = false;             // has been in the world
   bool dirty = false;             // out of the world until rebuilt
   bool activeBeforeStep = false;  // awake when the step began (it may fall asleep during it)
@@ -127,6 +131,12 @@ struct BodyState {
   bool hasTargetRotation = false;
   Vec3 targetPosition;
   Quat targetRotation;
+
+  // The library body's pose (centre of mass), the transform's when that has not been put on it yet.
+  btTransform LibraryPose(const Transform& t) const {
+    if (!poseStale) return body->getWorldTransform();
+    return ToBt(t.position(), t.rotation()) * centerOfMass;
+  }
 };
 
 struct JointState {

@@ -41,9 +41,14 @@ void PhysicsWorld::Impl::Sync() {
 
 void PhysicsWorld::Impl::Look(BodyState& b) {
   const Transform& t = b.rigidbody->transform();
-  if (b.seen.Matches(t)) return;
-  b.seen.Take(t);
-  Teleport(b);
+  if (b.parked) {
+    // Its pose is read from the transform when wanted; the stamp is taken when it joins the world.
+    b.poseStale = true;
+  } else {
+    if (b.seen.Matches(t)) return;
+    b.seen.Take(t);
+    Teleport(b);
+  }
   int depth = DepthOf(t);
   if (depth != b.depth) {
     b.depth = depth;
@@ -163,7 +168,7 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   c.tag.active = owner ? owner->rigidbody->detectCollisions() : true;
   object.setUserPointer(&c.tag);
   if (owner) {
-    object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMass.inverse() * local);
+    object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMassInverse * local);
     if (owner->triggers.empty()) triggerBodies.push_back(owner);
     owner->triggers.push_back(&c);
   } else {
@@ -204,11 +209,13 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
     shape = &compound;
   }
   b.centerOfMass = com;
+  b.centerOfMassInverse = com.inverse();
   b.unitInertia = unit;
   b.body->setCollisionShape(shape);
   btTransform objectWorld = PoseOf(rb.transform()).ToBt();
   b.body->setWorldTransform(objectWorld * com);
   b.body->setInterpolationWorldTransform(objectWorld * com);
+  b.poseStale = false;
   // A changed shape wakes the body; a new body told to sleep before its first step sleeps on.
   ApplyMass(b, b.added || b.body->getActivationState() != ISLAND_SLEEPING);
   ApplySettings(b);
@@ -313,8 +320,8 @@ bool PhysicsWorld::Impl::BuildJoint(JointState& j) {
   if (j.resting) return false;
   btTransform frameInOwn = ToBt(joint.ownFramePosition_, joint.ownFrameRotation_);
   btTransform frameInConnected = ToBt(joint.connectedFramePosition_, joint.connectedFrameRotation_);
-  btTransform frameA = own->centerOfMass.inverse() * frameInOwn;
-  btTransform frameB = connected ? connected->centerOfMass.inverse() * frameInConnected : frameInConnected;
+  btTransform frameA = own->centerOfMassInverse * frameInOwn;
+  btTransform frameB = connected ? connected->centerOfMassInverse * frameInConnected : frameInConnected;
   btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
   // Twist on the first axis; the second swing is the middle one and so stays within 90 degrees.
   j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*own->body, other, frameA, frameB, RO_XZY);
@@ -343,6 +350,7 @@ void PhysicsWorld::Impl::ApplyLimits(JointState& j) {
 }
 
 void PhysicsWorld::Impl::Teleport(BodyState& b) {
+  b.poseStale = false;
   btTransform com = PoseOf(b.rigidbody->transform()).ToBt() * b.centerOfMass;
   b.body->setWorldTransform(com);
   b.body->setInterpolationWorldTransform(com);
@@ -354,7 +362,8 @@ void PhysicsWorld::Impl::Teleport(BodyState& b) {
 void PhysicsWorld::Impl::ApplyTargets() {
   for (BodyState* b : targets) {
     b->targeted = false;
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    if (b->poseStale) Teleport(*b);
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     if (b->hasTargetPosition) objectWorld.setOrigin(ToBt(b->targetPosition));
     if (b->hasTargetRotation) objectWorld.setRotation(ToBt(b->targetRotation.Normalized()));
     b->hasTargetPosition = b->hasTargetRotation = false;
@@ -373,7 +382,7 @@ void PhysicsWorld::Impl::ApplyTargets() {
 
 void PhysicsWorld::Impl::MoveTriggers() {
   for (BodyState* b : triggerBodies) {
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     for (ColliderState* t : b->triggers) t->object->setWorldTransform(objectWorld * t->local);
   }
 }
@@ -409,7 +418,7 @@ void PhysicsWorld::Impl::WriteBack() {
       if (!b->activeBeforeStep && !b->body->isActive() && !b->note.queued) continue;
     }
     Transform& t = b->rigidbody->transform();
-    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMass.inverse();
+    btTransform objectWorld = b->body->getWorldTransform() * b->centerOfMassInverse;
     // The body's own move is not news for the next look: its stamps are taken here.
     moves.writing = b;
     SetWorldPose(t, FromBt(objectWorld.getOrigin()), FromBt(objectWorld.getRotation()));

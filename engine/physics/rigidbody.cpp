@@ -114,17 +114,17 @@ void Rigidbody::SetAngularVelocity(Vec3 v) {
 
 Vec3 Rigidbody::position() const {
   if (!state_) return transform().position();
-  return FromBt((state_->body->getWorldTransform() * state_->centerOfMass.inverse()).getOrigin());
+  return FromBt((state_->LibraryPose(transform()) * state_->centerOfMassInverse).getOrigin());
 }
 
 Quat Rigidbody::rotation() const {
   if (!state_) return transform().rotation();
-  return FromBt((state_->body->getWorldTransform() * state_->centerOfMass.inverse()).getRotation());
+  return FromBt((state_->LibraryPose(transform()) * state_->centerOfMassInverse).getRotation());
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
   if (!state_) return transform().position();
-  return FromBt(state_->body->getWorldTransform().getOrigin());
+  return FromBt(state_->LibraryPose(transform()).getOrigin());
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {

@@ -31,10 +31,16 @@ TweenManager::Busy::~Busy() {
 }
 
 TweenManager::TweenManager() {
+  // Room for the most tweens a busy level runs at once (about 35 in level 10), so that a new high of them in
+  // play takes nothing from the heap: slots are numbered as they are first used, their entries made
+  // ahead.
+  constexpr size_t kRoom = 64;
+  slots_.reserve(kRoom);
+  free_.reserve(kRoom);
+  for (size_t i = 0; i < kRoom; ++i) cold_.emplace_back();
   slots_.push_back(Slot{});
-  cold_.emplace_back();
-  hot_.reserve(64);
-  pendingRelease_.reserve(64);
+  hot_.reserve(kRoom);
+  pendingRelease_.reserve(kRoom);
   // Room for a few flights of coins along short paths, and for shakes and punches.
   constexpr size_t kWarmShapes = 16, kSpareShapes = 64;
   spareShapes_.reserve(kSpareShapes);
@@ -59,7 +65,7 @@ uint32_t TweenManager::Create(Kind kind, float duration) {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.push_back(Slot{});
     slots_.back().generation = NextGeneration();
-    cold_.emplace_back();
+    if (cold_.size() <= slot) cold_.emplace_back();
   }
   Slot& s = slots_[slot];
   s.inUse = true;

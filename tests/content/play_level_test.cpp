@@ -10,8 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "content/content.h"
+#include "content/field/field_layers.h"
+#include "content/layers.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
@@ -122,6 +125,20 @@ TEST_F(PlayLevelTest, EveryShippedLevelLoadsWithARouteAndWavesThatGrowHarder) {
     for (const auto& [logLevel, line] : world->log().Captured())
       EXPECT_NE(logLevel, engine::LogLevel::Error) << "level " << n << ": " << line;
   }
+}
+
+// The hit volume is tested against everything it may meet at every step: only what acts on it.
+TEST_F(PlayLevelTest, AChibisHitVolumeMeetsTheFloorTrapsAndBallsButNoChibi) {
+  Tandrel::PrefManager::SetLevel(10);
+  world->LoadSceneNow("Main");
+  const struct {
+    int layer;
+    bool meets;
+  } cases[] = {{content::kFloorLayer, true},  {content::kObstacleTriggerLayer, true},
+               {content::kBallLayer, true},   {content::kDefaultLayer, true},
+               {content::kChibiLayer, false}, {content::kChibiTriggerLayer, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(!engine::Physics::GetIgnoreLayerCollision(content::kChibiTriggerLayer, c.layer), c.meets) << c.layer;
 }
 
 TEST(LevelAssetTest, LevelWithoutWavesOrWithANegativeWaveIsRefusedWithALogLine) {

@@ -41,8 +41,8 @@ void BM_MainScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMicrosecond);
 
-// The money counter pulses on most frames that are laid out at all; each pulse frame lays the
-// whole screen out again and lists its hit areas.
+// The money counter pulses on most frames that are laid out at all; a pulse only scales, so each
+// pulse frame places again just the hit areas below the counter.
 void BM_MainScreenLayoutPass(benchmark::State& state) {
   engine::World world;
   StartMain(world);

@@ -107,6 +107,36 @@ TEST_F(RigidbodyTest, MovingTheTransformTeleportsTheBody) {
   EXPECT_EQ(hit.rigidbody, &rb);
 }
 
+// A kinematic body with its collider off waits outside the simulation (a climbing chibi's bone): it
+// still reports where its transform put it, takes targets from there and starts to fall from there.
+TEST_F(RigidbodyTest, AWaitingKinematicBodyFollowsItsTransformUntilItFalls) {
+  GameObject& bone = Object("bone", {0, 5, 0});
+  SphereCollider& sphere = Sphere(bone);
+  sphere.SetEnabled(false);
+  Rigidbody& rb = Body(bone);
+  rb.SetIsKinematic(true);
+  for (int i = 1; i <= 3; ++i) {
+    bone.transform().SetPosition({static_cast<float>(i), 5, 0});
+    Steps(1);
+    ExpectNear(rb.position(), {static_cast<float>(i), 5, 0}, 1e-6f);
+  }
+  bone.transform().SetPosition({4, 5, 0});
+  ExpectNear(rb.position(), {4, 5, 0}, 1e-6f);
+  const Quat turned = Quat::AngleAxis(90, {0, 1, 0});
+  rb.MoveRotation(turned);
+  Steps(1);
+  ExpectNear(bone.transform().position(), {4, 5, 0}, 1e-6f);
+  EXPECT_NEAR(std::fabs(Quat::Dot(bone.transform().rotation(), turned)), 1.0f, 1e-6f);
+
+  bone.transform().SetPosition({6, 5, 0});
+  sphere.SetEnabled(true);
+  rb.SetIsKinematic(false);
+  Steps(1);
+  EXPECT_NEAR(bone.transform().position().x, 6, 1e-5f);
+  EXPECT_LT(bone.transform().position().y, 5);
+  EXPECT_GT(bone.transform().position().y, 4.99f);
+}
+
 TEST_F(RigidbodyTest, KinematicTargetsAreReachedAndPushDynamicBodies) {
   GameObject& pusher = Object("pusher", {0, 0, 0});
   Box(pusher, {1, 1, 1});
