@@ -168,6 +168,8 @@ void PhysicsWorld::Impl::ProcessCollider(ColliderState& c) {
   c.tag.active = owner ? owner->rigidbody->detectCollisions() : true;
   object.setUserPointer(&c.tag);
   if (owner) {
+    // A parked body keeps no pose of its own; with a trigger to carry it takes part again.
+    if (owner->parked) TakeOut(*owner);
     object.setWorldTransform(owner->body->getWorldTransform() * owner->centerOfMassInverse * local);
     if (owner->triggers.empty()) triggerBodies.push_back(owner);
     owner->triggers.push_back(&c);

@@ -116,6 +116,21 @@ TEST_F(TriggerTest, AChildColliderReportsToItsBodyObjectToo) {
   EXPECT_EQ(zoneEvents->entered, Names{"hand"});
 }
 
+// A kinematic body whose collider is off waits outside the simulation; a trigger added to it later
+// is carried wherever its transform goes.
+TEST_F(TriggerTest, ATriggerAddedToAWaitingBodyGoesWhereTheBodyGoes) {
+  GameObject& carrier = Object("carrier", outside + Vec3{0, 3, 0});
+  Sphere(carrier).SetEnabled(false);
+  Body(carrier).SetIsKinematic(true);
+  Steps(2);
+  GameObject& sensor = Object("sensor", {}, &carrier);
+  Sphere(sensor, 0.25f, true);
+  Steps(2);
+  carrier.transform().SetPosition({0, 0.5f, 0});
+  Steps(2);
+  EXPECT_EQ(zoneEvents->entered, Names{"sensor"});
+}
+
 TEST_F(TriggerTest, TwoTriggersMeetWhenOneMoves) {
   GameObject& volume = Object("volume", outside + Vec3{0, 3, 0});
   Sphere(volume, 0.5f, true);
