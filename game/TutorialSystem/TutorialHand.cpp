@@ -38,17 +38,19 @@ void TutorialHand::ToCanvas() {
 void TutorialHand::SetPosFromWorld(Vec3 worldPos) {
   ToCanvas();
   mode_ = Mode::Canvas;
+  pointedElement_.Reset();
   const Vec2 p = GetPositionFromWorld(worldPos);
   transform().SetLocalPosition({p.x, p.y, 0});
 }
 
-void TutorialHand::PointAt(const engine::Transform& target) {
-  const auto* rect = target.gameObject().GetComponent<engine::RectTransform>();
+void TutorialHand::PointAt(engine::Transform& target) {
+  auto* rect = target.gameObject().GetComponent<engine::RectTransform>();
   engine::RectTransform* canvas = canvasRectTransform.Get();
   if (rect && canvas) {
     // An interface element already stands on the screen: no camera in between.
     ToCanvas();
     mode_ = Mode::Canvas;
+    pointedElement_ = rect;
     const Vec2 p = canvas->ScreenToLocalPoint(engine::ScreenCenter(*rect));
     transform().SetLocalPosition({p.x, p.y, 0});
     return;
@@ -59,6 +61,7 @@ void TutorialHand::PointAt(const engine::Transform& target) {
 void TutorialHand::SetHandPos(engine::Transform& parent) {
   gameObject().SetActive(true);
   glide_.Kill();
+  pointedElement_.Reset();
   if (parent.gameObject().GetComponent<engine::RectTransform>()) {
     transform().SetParent(&parent, false);
     transform().SetLocalPosition({0, 0, -kDepthOffset});
@@ -73,10 +76,12 @@ void TutorialHand::SetHandPos(engine::Transform& parent) {
 
 void TutorialHand::SetHandPos(Vec3 pos) {
   gameObject().SetActive(true);
+  pointedElement_.Reset();
   transform().SetLocalPosition({pos.x, pos.y, pos.z - kDepthOffset});
 }
 
 void TutorialHand::Detach() {
+  pointedElement_.Reset();
   if (mode_ == Mode::FollowTransform) {
     if (engine::Transform* f = follow_.Get()) point_ = f->position() + Vec3{0, 0, -kDepthOffset};
     mode_ = Mode::WorldPoint;
@@ -127,9 +132,8 @@ void TutorialHand::LateUpdate() {
 
 void TutorialHand::Update() {
   if (engine::Input::GetMouseButtonDown(0)) {
-    const auto* rect = GetComponent<engine::RectTransform>();
     const engine::Vec3 p = engine::Input::mousePosition();
-    if (rect && rect->ContainsScreenPoint({p.x, p.y})) {
+    if (TakesPressAt({p.x, p.y})) {
       pressed_ = true;
       if (OnHandPressed) OnHandPressed();
     }
@@ -138,6 +142,13 @@ void TutorialHand::Update() {
     pressed_ = false;
     if (OnHandReleased) OnHandReleased();
   }
+}
+
+bool TutorialHand::TakesPressAt(Vec2 screenPoint) const {
+  const auto* rect = GetComponent<engine::RectTransform>();
+  if (rect && rect->ContainsScreenPoint(screenPoint)) return true;
+  const engine::RectTransform* element = pointedElement_.Get();
+  return element && element->gameObject().activeInHierarchy() && element->ContainsScreenPoint(screenPoint);
 }
 
 void TutorialHand::OnDisable() { pressed_ = false; }

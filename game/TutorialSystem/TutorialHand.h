@@ -17,6 +17,8 @@ class RectTransform;
 // attached to a scene object it follows it on the screen. It sees presses on its own rectangle
 // without catching them: a press on the hand over a trap also reaches the trap (the tutorial's
 // "tap the spike"), which an interface element under the finger would keep from the field.
+// Pointing at an interface element, it also takes presses anywhere on that element, so the
+// whole button it shows answers and not only the part the hand happens to cover.
 class TutorialHand : public engine::Component {
  public:
   engine::Ref<engine::Camera> cam;
@@ -32,7 +34,7 @@ class TutorialHand : public engine::Component {
   engine::Vec2 GetPositionFromWorld(engine::Vec3 worldPos) const;
   void SetPosFromWorld(engine::Vec3 worldPos);
   // Over an interface element: where it is on the screen; over a scene object: where the camera shows it.
-  void PointAt(const engine::Transform& target);
+  void PointAt(engine::Transform& target);
   // Shown and attached to `parent` (interface: as its child; scene object: following it).
   void SetHandPos(engine::Transform& parent);
   void SetHandPos(engine::Vec3 pos);
@@ -57,9 +59,13 @@ class TutorialHand : public engine::Component {
   engine::Camera* Camera() const;
   void PlaceAtWorld(engine::Vec3 worldPos);
   void ToCanvas();
+  // Whether a press at this screen point lands on the hand or on the element it points at.
+  bool TakesPressAt(engine::Vec2 screenPoint) const;
 
   Mode mode_ = Mode::Canvas;
   engine::Ref<engine::Transform> follow_;
+  // The interface element the hand points at (empty over a scene object): presses on it count.
+  engine::Ref<engine::RectTransform> pointedElement_;
   engine::Vec3 point_;
   engine::TweenHandle glide_;
   // A press began on the hand and has not been released.

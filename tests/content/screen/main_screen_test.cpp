@@ -116,6 +116,36 @@ TEST_F(MainScreenTest, TutorialHandBuysThePikeAndItLandsOnTheField) {
     EXPECT_FLOAT_EQ(b->transform().localScale().x, 1) << b->gameObject().name();
 }
 
+// In the buy step the darkening panel covers the trap row; the hand stands over the pike card and
+// every part of that card buys, also what lies outside the hand's own rectangle.
+TEST_F(MainScreenTest, EveryPartOfThePikeCardAnswersInTheBuyStep) {
+  struct Case {
+    const char* where;
+    // a point of the card: 0..1 across and up from its bottom-left corner
+    engine::Vec2 at;
+    bool buys;
+  } cases[] = {
+      {"the lower edge of its price strip", {0.5f, 0.06f}, true},
+      {"its bottom-left corner", {0.04f, 0.04f}, true},
+      {"its top-right corner", {0.96f, 0.96f}, true},
+      {"the next card's price strip", {1.5f, 0.2f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open();
+    PressPlay();
+    world->StepFrames(70);
+    auto* tutorial = world->FindObjectOfType<TutorialManager>();
+    ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Buy);
+    auto* pike = tutorial->buttonPos->gameObject().GetComponent<engine::RectTransform>();
+    const engine::Rect card = pike->ScreenRect();
+    Tap({card.x + card.w * c.at.x, card.y + card.h * c.at.y});
+    EXPECT_EQ(PrefManager::GetTutorialIndex(), c.buys ? 1 : 0);
+    EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), c.buys ? 1u : 0u);
+    world.reset();
+  }
+}
+
 TEST_F(MainScreenTest, WinPanelsNextMovesOnOneLevelEvenWithTwoFingers) {
   Open();
   PressPlay();
