@@ -6,14 +6,22 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
+#include "framework/DeviceClass/ObjectSizeSetter.h"
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
 #include "framework/Localization/LanguageInitializer.h"
 
 namespace content::ui {
 namespace {
-// Above the trap row (380) and the speed bar (16 + 72 over it), with a gap.
-constexpr float kInfoBoxBottom = 486;
+// Under the top bar's second row (its buttons end 300 below the top of the safe area), right
+// aligned with them and right of the chibis' drop point: there it stays clear of the field, the
+// speed bar and the trap row on every device, wherever the banner pushes the lower bands.
+constexpr engine::Vec3 kInfoBoxTopRight{-30, -308, 0};
+constexpr engine::Vec2 kInfoBoxSize{600, 130};
+constexpr float kInfoTextInset = 10;
+// A tablet's field comes closer to the top bar; its larger screen still shows the smaller box
+// bigger than a phone does.
+constexpr engine::Vec3 kTabletInfoBoxScale{0.75f, 0.75f, 1};
 }  // namespace
 
 void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* button) {
@@ -34,11 +42,14 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
 
   engine::RectTransform& safe = Stretch("Safe Area", overlay.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  // Over the ground between the field and the speed bar: it hides neither the traps nor the
-  // button the hand shows.
-  engine::RectTransform& info = Place("Info Box", safe.transform(), {0.5f, 0}, {0, kInfoBoxBottom}, {940, 124});
+  engine::RectTransform& info =
+      Place("Info Box", safe.transform(), {1, 1}, {kInfoBoxTopRight.x, kInfoBoxTopRight.y}, kInfoBoxSize);
+  auto& sizes = info.gameObject().AddComponent<Tandrel::ObjectSizeSetter>();
+  sizes.lowPhonePos = sizes.highPhonePos = sizes.iPadPos = kInfoBoxTopRight;
+  sizes.iPadScale = kTabletInfoBoxScale;
   Panel(info, Palette::Navy(), Style::kPanelRadius, 8);
-  engine::Text& infoText = LabelIn(info.transform(), "Info Text", "", 46, Color::White());
+  engine::Text& infoText =
+      Label(Stretch("Info Text", info.transform(), kInfoTextInset), "", 46, Color::White());
   infoText.SetResizeTextForBestFit(true);
   infoText.SetResizeTextMinSize(40);
   infoText.SetResizeTextMaxSize(46);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "ads/Scripts/BannerCanvas.h"
 #include "content/content.h"
 #include "content/ui/trap_panel.h"
+#include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
@@ -250,6 +256,91 @@ TEST_P(MainScreenLayoutTest, TheTrapRowShowsWholeCardsAndAPeekWithoutAWordOfIt) 
   }
   EXPECT_GE(whole, std::string(GetParam()) == "tablet" ? 4 : 3);
   EXPECT_EQ(peeks, 1);
+}
+
+// The tutorial's hint (drag step, with the banner up, so the lower bands stand as high as they go)
+// covers nothing of the screen a player uses or watches: no bar or button, no cell of the field,
+// not the drop point nor the trash can; and every language's hints for the box fit it.
+TEST_P(MainScreenLayoutTest, TheTutorialHintCoversNoControlAndNoPartOfTheField) {
+  Open(GetParam());
+  PressPlay();
+  auto bannerUp = [&] {
+    Tandrel::BannerCanvas* banner = Tandrel::BannerCanvas::instance.Get();
+    return banner && banner->bannerArea && banner->bannerArea->gameObject().activeInHierarchy();
+  };
+  for (int i = 0; i < 900 && !bannerUp(); ++i) world->StepFrames(1);
+  ASSERT_TRUE(bannerUp());
+  auto* tutorial = world->FindObjectOfType<TutorialManager>();
+  Tap(CentreOf(*tutorial->tutoHand));
+  world->StepFrames(70);
+  ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Drag);
+  engine::GameObject* hint = tutorial->infoBox.Get();
+  ASSERT_TRUE(hint && hint->activeInHierarchy());
+
+  const float scale = world->FindObjectOfType<CanvasManager>()->canvas()->scaleFactor();
+  const engine::Rect box = hint->GetComponent<engine::RectTransform>()->ScreenRect();
+  auto overlaps = [&](const engine::Rect& r) {
+    return box.x < r.x + r.w && r.x < box.x + box.w && box.y < r.y + r.h && r.y < box.y + box.h;
+  };
+  const engine::Rect safe = world->screen().safeArea;
+  EXPECT_TRUE(box.x >= safe.x && box.y >= safe.y && box.x + box.w <= safe.x + safe.w && box.y + box.h <= safe.y + safe.h);
+  // Every band and button of the game screen.
+  engine::Transform* screenSafe = world->FindObjectOfType<CanvasManager>()->transform().Find("Safe Area");
+  ASSERT_NE(screenSafe, nullptr);
+  int controls = 0;
+  for (engine::Transform* child : screenSafe->children()) {
+    auto* rect = child->gameObject().GetComponent<engine::RectTransform>();
+    if (!rect || !child->gameObject().activeInHierarchy()) continue;
+    const engine::Rect r = rect->ScreenRect();
+    if (r.w < 20 * scale || r.h < 20 * scale) continue;
+    ++controls;
+    EXPECT_FALSE(overlaps(r)) << child->gameObject().name();
+  }
+  EXPECT_GE(controls, 6) << "the bars, panels and buttons of the screen were found";
+  // The field: every cell as the camera shows its tile and frame.
+  auto* cam = engine::Camera::main();
+  int cells = 0;
+  for (auto* cell : world->FindObjectsOfType<CellController>()) {
+    ++cells;
+    engine::Rect shown{1e9f, 1e9f, 0, 0};
+    float right = -1e9f, top = -1e9f;
+    for (engine::Transform* part : cell->transform().children()) {
+      const engine::Vec3 centre = part->position(), half = part->localScale() * 0.5f;
+      for (float dx : {-half.x, half.x})
+        for (float dy : {-half.y, half.y})
+          for (float dz : {-half.z, half.z}) {
+            const engine::Vec3 p = cam->WorldToScreenPoint(centre + engine::Vec3{dx, dy, dz});
+            shown.x = std::min(shown.x, p.x);
+            shown.y = std::min(shown.y, p.y);
+            right = std::max(right, p.x);
+            top = std::max(top, p.y);
+          }
+    }
+    shown.w = right - shown.x;
+    shown.h = top - shown.y;
+    EXPECT_FALSE(overlaps(shown)) << "cell " << cell->GridId();
+  }
+  ASSERT_GT(cells, 0);
+  // Where the chibis let go and where traps are sold, with room for a chibi or a can around.
+  for (const char* name : {"Drop Point", "Trash Can"}) {
+    engine::GameObject* object = world->Find(name);
+    ASSERT_NE(object, nullptr) << name;
+    const engine::Vec3 p = cam->WorldToScreenPoint(object->transform().position());
+    const float around = 40 * scale;
+    EXPECT_FALSE(overlaps({p.x - around, p.y - around, 2 * around, 2 * around})) << name;
+  }
+
+  engine::Text* text = tutorial->infoText.Get();
+  for (const auto& entry : fs::directory_iterator(fs::path(TRAPFALL_SOURCE_DIR) / "resources/Languages")) {
+    std::ifstream in(entry.path());
+    const nlohmann::json texts = nlohmann::json::parse(in);
+    for (const char* key : {"TUTORIAL_LOCATE_TEXT", "TUTORIAL_ROTATE_TEXT"}) {
+      if (!texts.contains(key)) continue;
+      text->SetText(texts[key].get<std::string>());
+      EXPECT_TRUE(text->layout().fits) << entry.path().stem() << " " << key;
+      EXPECT_GE(text->resolvedFontSize(), 40 - 0.01f) << entry.path().stem() << " " << key;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainScreenLayoutTest, ::testing::Values("phone", "tall", "tablet"));
