@@ -5,6 +5,7 @@
 #include "ads/Scripts/SceneSurvivor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
 
@@ -57,7 +58,10 @@ engine::Sequence InterstitialListener::Clock(bool startNextFrame) {
     while (isRWActive || waitForOtherProcess) co_await engine::NextFrame{};
     ++interCounter;
   }
-  while (waitForOtherProcess) co_await engine::NextFrame{};
+  // Nor in the middle of a press: the break would cover the button under the finger and swallow
+  // its release (a NEXT on the win panel). The press goes through first, also a level change
+  // that its release starts; the request follows the frame after the finger has lifted.
+  while (waitForOtherProcess || engine::Input::touchCount() > 0) co_await engine::NextFrame{};
   // This clock ends here; the next one starts from the answer.
   interstitialCoroutine = {};
   if (!ActionManager::OnInterstitialCoffeeBreakRequested) co_return;

@@ -9,7 +9,8 @@ namespace Tandrel {
 
 // The clock that paces interstitials: counts seconds of real time from the first play of the
 // process and, every "interstitial_time" seconds, asks for a coffee break. It holds while a
-// rewarded ad is on screen, and a rewarded ad watched to its reward starts the period again.
+// rewarded ad is on screen, and a rewarded ad watched to its reward starts the period again. A
+// request that falls due while a finger is on the screen waits until it has lifted.
 // One instance survives scene loads and keeps counting across level changes.
 class CoffeeBreakLoadingBar;
 

@@ -6,6 +6,7 @@
 
 #include "ads/Scripts/InterstitialListener.h"
 #include "ads_fixture.h"
+#include "engine/input/input_system.h"
 #include "framework/Scripts/GameManager.h"
 
 using Tandrel::ActionManager;
@@ -121,6 +122,33 @@ TEST_F(ClockTest, AFrozenGameDoesNotStopTheClock) {
   engine::Time::SetTimeScale(0);
   ads.Seconds(76);
   EXPECT_EQ(Since(play), std::vector<double>{75});
+}
+
+// A press in progress when the period ends keeps the request back until the finger lifts; the
+// seconds of the press still count, so a press inside the period changes nothing.
+TEST_F(ClockTest, AFingerOnTheScreenHoldsTheRequestUntilItLifts) {
+  struct Case {
+    const char* name;
+    float pressAt, pressSeconds;  // from the play
+    double expected;              // seconds from the play to the request
+  } cases[] = {
+      // The press starts a frame late and the request comes the frame after the release.
+      {"held across the end of the period", 74, 3, 77 + 2.0 / 60},
+      {"lifted before the end", 70, 3, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    requests.clear();
+    InterstitialListener::Instance()->StartInterTimer();
+    const double play = Now();
+    ads.Seconds(c.pressAt);
+    engine::InputSystem::Of(*ads.world)->scripted().TapNow({100, 100}, static_cast<int>(c.pressSeconds * 60));
+    ads.Seconds(10);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NEAR(requests[0] - play, c.expected, 0.5 / 60);
+    FinishBreak();
+    InterstitialListener::Instance()->StopAllSequences();
+  }
 }
 
 TEST_F(ClockTest, ThePeriodRunsOnAcrossALevelChange) {

@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
 #include "ads/Scripts/BannerCanvas.h"
+#include "ads/Scripts/InterstitialListener.h"
+#include "ads/Scripts/MediationManager.h"
 #include "content/content.h"
 #include "content/ui/trap_panel.h"
 #include "engine/camera/camera.h"
@@ -171,6 +174,36 @@ TEST_F(MainScreenTest, WinPanelsNextMovesOnOneLevelEvenWithTwoFingers) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->levelText->text(), "Lv.2");
   EXPECT_NE(world->FindObjectOfType<Tandrel::PlayButton>(), nullptr) << "a fresh scene waits for Play";
+}
+
+// The interstitial clock runs out while a finger holds NEXT down: the coffee break waits for the
+// finger, NEXT goes on to the next level, and the break then comes over the fresh scene.
+TEST_F(MainScreenTest, ACoffeeBreakDueDuringANextPressWaitsAndThePressGoesThrough) {
+  Open();
+  PressPlay();
+  // The tutorial's buy step, which darkens the whole screen, is done.
+  world->StepFrames(70);
+  Tap(CentreOf(*world->FindObjectOfType<TutorialManager>()->tutoHand));
+  for (int i = 0; i < 900 && !Tandrel::MediationManager::Instance()->IsInterstitialReady(); ++i) world->StepFrames(1);
+  ASSERT_TRUE(Tandrel::MediationManager::Instance()->IsInterstitialReady());
+  Tandrel::GameManager::Instance()->GameWin();
+  world->StepFrames(2);
+  auto breakShowing = [&] {
+    auto* coffeeBreak = world->FindObjectOfType<Tandrel::InterstitialCoffeeBreak>();
+    return coffeeBreak && coffeeBreak->dimeBG && coffeeBreak->dimeBG->activeInHierarchy();
+  };
+  ASSERT_FALSE(breakShowing());
+  auto* clock = Tandrel::InterstitialListener::Instance();
+  clock->interstitialWaitTime = 1;
+  clock->StartInterTimer();
+  script().TapNow(CentreOf(*EndButton(Tandrel::ButtonType::NextButton)), 90);
+  world->StepFrames(80);
+  EXPECT_FALSE(breakShowing()) << "the period is over, but a finger is down";
+  EXPECT_EQ(PrefManager::GetLevel(), 1);
+  world->StepFrames(14);
+  EXPECT_EQ(PrefManager::GetLevel(), 2) << "the release pressed NEXT";
+  EXPECT_EQ(world->FindObjectOfType<CanvasManager>()->levelText->text(), "Lv.2");
+  EXPECT_TRUE(breakShowing()) << "the break came once the finger had lifted";
 }
 
 TEST_F(MainScreenTest, RetryReplaysTheSameLevel) {
