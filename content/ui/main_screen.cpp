@@ -341,9 +341,10 @@ void BuildMainScreen(engine::World& w) {
   ui::TrapPanel traps = ui::BuildTrapPanel(w, safe.transform(), Bands::kTrapPanel);
   modules::BuildModuleHud(w, safe.transform());
   BuildPlayButton(safe.transform());
-  BuildEndPanels(canvasObject.transform());
+  // Under the level's end and the module panels: a win in the middle of a step covers the hint.
   ui::BuildTutorialOverlay(canvasRect,
                            traps.pikeButton ? &traps.pikeButton->transform() : nullptr);
+  BuildEndPanels(canvasObject.transform());
   modules::BuildModulePanels(w, canvasObject.transform());
 
   RectTransform& top = ui::Place("Confetti Anchor", safe.transform(), {0.5f, 1}, {0, 0}, {10, 10});

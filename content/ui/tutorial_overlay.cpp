@@ -75,7 +75,9 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   engine::RectTransform& arrows = Place("Arrows", hand.transform(), {0.5f, 1}, {0, -10}, {200, 60});
   Label(arrows, "\xE2\x96\xBC", 48, Palette::Gold());
   auto& tutorialHand = hand.gameObject().AddComponent<TutorialHand>();
-  tutorialHand.canvasRectTransform = &canvas;
+  // The hand stays inside the overlay, so that panels built after it (the level's end, the
+  // settings, the shop) are drawn over it; the overlay covers the canvas, its points are the same.
+  tutorialHand.canvasRectTransform = &overlay;
   tutorialHand.arrows = &arrows.transform();
   hand.gameObject().SetActive(false);
   manager.tutoHand = &tutorialHand;

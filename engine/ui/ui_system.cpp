@@ -108,6 +108,38 @@ void UiSystem::LayOutEverything() {
     });
 }
 
+namespace {
+// The canvas that draws an element: the nearest one above it that draws on its own.
+const Canvas* DrawingCanvas(const Transform& t) {
+  for (const Transform* at = &t; at; at = at->parent())
+    if (const auto* c = at->gameObject().GetComponent<Canvas>())
+      if (c->isRootCanvas() || c->overrideSorting()) return c;
+  return nullptr;
+}
+}  // namespace
+
+bool UiSystem::DrawsOver(const Transform& a, const Transform& b) {
+  const Canvas* canvasA = DrawingCanvas(a);
+  const Canvas* canvasB = DrawingCanvas(b);
+  if (!canvasA || !canvasB) return false;
+  if (canvasA != canvasB) {
+    const std::vector<Canvas*>& order = CanvasesInDrawOrder();
+    const auto at = std::find(order.begin(), order.end(), canvasA);
+    const auto bt = std::find(order.begin(), order.end(), canvasB);
+    return at != order.end() && bt != order.end() && at > bt;
+  }
+  // The branches from the top down, to where they part.
+  constexpr size_t kMaxDepth = 64;
+  std::array<const Transform*, kMaxDepth> chainA, chainB;
+  size_t depthA = 0, depthB = 0;
+  for (const Transform* t = &a; t && depthA < kMaxDepth; t = t->parent()) chainA[depthA++] = t;
+  for (const Transform* t = &b; t && depthB < kMaxDepth; t = t->parent()) chainB[depthB++] = t;
+  size_t i = 0;
+  while (i < depthA && i < depthB && chainA[depthA - 1 - i] == chainB[depthB - 1 - i]) ++i;
+  if (i == depthA || i == depthB) return depthA > depthB;  // one holds the other: the child is on top
+  return chainA[depthA - 1 - i]->GetSiblingIndex() > chainB[depthB - 1 - i]->GetSiblingIndex();
+}
+
 bool UiSystem::FollowMoves() {
   // Nothing was added, removed, shown, hidden, resized or reordered since the last pass, so each
   // hit area is worked out again the way the walk works it out, down its own branch only.

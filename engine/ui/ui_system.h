@@ -98,6 +98,9 @@ class UiSystem : public System {
   // Canvases that draw on their own (enabled roots, and nested ones overriding the sorting) in
   // drawing order: sorting order, then creation.
   const std::vector<Canvas*>& CanvasesInDrawOrder();
+  // Whether `a` is drawn over `b`: a later canvas over an earlier one, and within a canvas what
+  // comes later in the hierarchy (a child after its parent) over what comes before.
+  bool DrawsOver(const Transform& a, const Transform& b);
   // Visits the visible graphics of one such canvas in drawing order.
   template <class Visit>
   void Walk(Canvas& canvas, Visit&& visit);

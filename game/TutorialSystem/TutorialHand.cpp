@@ -6,7 +6,9 @@
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -133,7 +135,7 @@ void TutorialHand::LateUpdate() {
 void TutorialHand::Update() {
   if (engine::Input::GetMouseButtonDown(0)) {
     const engine::Vec3 p = engine::Input::mousePosition();
-    if (TakesPressAt({p.x, p.y})) {
+    if (TakesPressAt({p.x, p.y}) && !CoveredAt({p.x, p.y})) {
       pressed_ = true;
       if (OnHandPressed) OnHandPressed();
     }
@@ -149,6 +151,18 @@ bool TutorialHand::TakesPressAt(Vec2 screenPoint) const {
   if (rect && rect->ContainsScreenPoint(screenPoint)) return true;
   const engine::RectTransform* element = pointedElement_.Get();
   return element && element->gameObject().activeInHierarchy() && element->ContainsScreenPoint(screenPoint);
+}
+
+bool TutorialHand::CoveredAt(Vec2 screenPoint) const {
+  engine::EventSystem* events = engine::EventSystem::current();
+  engine::GameObject* top = events ? events->Raycast(screenPoint) : nullptr;
+  if (!top) return false;
+  const engine::Transform& hit = top->transform();
+  if (hit.IsChildOf(transform())) return false;
+  if (const engine::RectTransform* element = pointedElement_.Get())
+    if (hit.IsChildOf(element->transform())) return false;
+  engine::UiSystem* ui = engine::UiSystem::Of(gameObject().world());
+  return ui && ui->DrawsOver(hit, transform());
 }
 
 void TutorialHand::OnDisable() { pressed_ = false; }

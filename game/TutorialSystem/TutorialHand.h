@@ -18,7 +18,8 @@ class RectTransform;
 // without catching them: a press on the hand over a trap also reaches the trap (the tutorial's
 // "tap the spike"), which an interface element under the finger would keep from the field.
 // Pointing at an interface element, it also takes presses anywhere on that element, so the
-// whole button it shows answers and not only the part the hand happens to cover.
+// whole button it shows answers and not only the part the hand happens to cover. A panel drawn
+// over the hand keeps presses on it to itself.
 class TutorialHand : public engine::Component {
  public:
   engine::Ref<engine::Camera> cam;
@@ -61,6 +62,8 @@ class TutorialHand : public engine::Component {
   void ToCanvas();
   // Whether a press at this screen point lands on the hand or on the element it points at.
   bool TakesPressAt(engine::Vec2 screenPoint) const;
+  // Whether an element drawn over the hand (an end panel, the settings) takes a press there.
+  bool CoveredAt(engine::Vec2 screenPoint) const;
 
   Mode mode_ = Mode::Canvas;
   engine::Ref<engine::Transform> follow_;

@@ -24,6 +24,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_system.h"
 #include "framework/GameEndPanel/GameEndPanel.h"
 #include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/ActionManager.h"
@@ -204,6 +206,62 @@ TEST_F(MainScreenTest, ACoffeeBreakDueDuringANextPressWaitsAndThePressGoesThroug
   EXPECT_EQ(PrefManager::GetLevel(), 2) << "the release pressed NEXT";
   EXPECT_EQ(world->FindObjectOfType<CanvasManager>()->levelText->text(), "Lv.2");
   EXPECT_TRUE(breakShowing()) << "the break came once the finger had lifted";
+}
+
+// A level won in the middle of a tutorial step: the win panel shows over the hand, the hint and
+// the darkening, and a press on the panel where the hand stands stays the panel's.
+TEST_F(MainScreenTest, AWinInTheMiddleOfATutorialStepShowsItsPanelOverTheTutorial) {
+  // Whether everything drawn of `under` comes before everything drawn of `over`.
+  auto drawnUnder = [&](const engine::GameObject& under, const engine::GameObject& over) {
+    const auto& items = engine::UiSystem::Of(*world)->drawList().items();
+    auto of = [](const engine::UiDrawItem& item, const engine::GameObject& branch) {
+      auto* c = dynamic_cast<engine::Component*>(engine::Object::Resolve(item.source));
+      return c && c->transform().IsChildOf(branch.transform());
+    };
+    int lastUnder = -1, firstOver = static_cast<int>(items.size());
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      if (of(items[i], under)) lastUnder = i;
+      if (of(items[i], over)) firstOver = std::min(firstOver, i);
+    }
+    EXPECT_LT(firstOver, static_cast<int>(items.size())) << over.name() << " is drawn";
+    return lastUnder < firstOver;
+  };
+  for (auto step : {TutorialManager::Phase::Buy, TutorialManager::Phase::Drag}) {
+    SCOPED_TRACE(step == TutorialManager::Phase::Buy ? "buy step" : "drag step");
+    Open();
+    PressPlay();
+    world->StepFrames(70);
+    auto* tutorial = world->FindObjectOfType<TutorialManager>();
+    ASSERT_NE(tutorial, nullptr);
+    TutorialHand& hand = *tutorial->tutoHand;
+    if (step == TutorialManager::Phase::Drag) {
+      Tap(CentreOf(hand));
+      world->StepFrames(70);
+    }
+    ASSERT_EQ(tutorial->phase(), step);
+    ASSERT_TRUE(hand.gameObject().activeInHierarchy());
+    const int index = PrefManager::GetTutorialIndex();
+    const size_t traps = world->FindObjectsOfType<ObstacleBase>().size();
+
+    Tandrel::GameManager::Instance()->GameWin();
+    world->StepFrames(2);
+    engine::GameObject& win = *world->FindObjectOfType<Tandrel::GameEndPanel>()->panels[0];
+    ASSERT_TRUE(win.activeInHierarchy());
+    EXPECT_TRUE(drawnUnder(hand.gameObject(), win));
+    EXPECT_TRUE(drawnUnder(*tutorial->tutorialPanel, win));
+    EXPECT_TRUE(drawnUnder(*tutorial->infoBox, win));
+
+    if (step == TutorialManager::Phase::Buy) {
+      // The hand stands over the pike card, under the panel's dimming.
+      Tap(CentreOf(hand));
+      EXPECT_EQ(PrefManager::GetTutorialIndex(), index) << "the hand under the panel took the press";
+      EXPECT_EQ(world->FindObjectsOfType<ObstacleBase>().size(), traps);
+    }
+    Tap(CentreOf(*EndButton(Tandrel::ButtonType::NextButton)));
+    world->StepFrames(2);
+    EXPECT_EQ(PrefManager::GetLevel(), 2);
+    world.reset();
+  }
 }
 
 TEST_F(MainScreenTest, RetryReplaysTheSameLevel) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,33 @@ TEST(UiDrawList, CanvasesAndGraphicsInDrawingOrder) {
   // two triangles per plain image
   EXPECT_EQ(list.vertices().size(), 3u * 6);
   EXPECT_NEAR(Area(list.vertices(), false), 1080 * 400 + 130 * 130 + 800 * 150, 1);
+}
+
+// Which of two elements covers the other, asked without building a draw list, agrees with it:
+// siblings, parents and children, cousins, and canvases sorted out of creation order.
+TEST(UiDrawList, DrawsOverAgreesWithTheDrawingOrder) {
+  UiScene s;
+  Canvas& top = s.MakeCanvas("top", 10);
+  Canvas& base = s.MakeCanvas("base", 0);
+  Image& back = s.MakeImage("back", base, {0, 0, 1080, 400});
+  Image& icon = s.MakeImage("icon", back, {20, 20, 130, 130});
+  Image& badge = s.MakeImage("badge", icon, {0, 0, 30, 30});
+  Image& front = s.MakeImage("front", base, {0, 0, 500, 500});
+  Image& label = s.MakeImage("label", front, {10, 10, 50, 50});
+  Image& toast = s.MakeImage("toast", top, {140, 1500, 800, 150});
+  const std::vector<Image*> drawn{&back, &icon, &badge, &front, &label, &toast};
+
+  UiDrawList list;
+  list.Build(s.world);
+  std::vector<ObjectId> order;
+  for (const UiDrawItem& item : list.items()) order.push_back(item.source);
+  ASSERT_EQ(order.size(), drawn.size());
+  auto place = [&](const Image* image) { return std::find(order.begin(), order.end(), image->Id()) - order.begin(); };
+  UiSystem& ui = *UiSystem::Of(s.world);
+  for (const Image* a : drawn)
+    for (const Image* b : drawn)
+      EXPECT_EQ(ui.DrawsOver(a->transform(), b->transform()), place(a) > place(b))
+          << a->gameObject().name() << " over " << b->gameObject().name();
 }
 
 TEST(UiDrawList, FilledImagesShowTheirShare) {
