@@ -118,23 +118,43 @@ void TutorialManager::BeginDrag() {
   ShowPanel(false);
   ShowHand(true);
   PlayFocus();
+  AimDragHand();
+  if (!watchingPlacements_) {
+    watchingPlacements_ = true;
+    ActionManager::OnObstacleSpawned.Add(this, &TutorialManager::OnTrapPlacedDuringDrag);
+  }
+  obstacle->OnObstacleDragging.Add(this, &TutorialManager::EndDragStep);
+}
+
+void TutorialManager::AimDragHand() {
   TutorialHand* hand = tutoHand.Get();
-  if (hand) hand->SetHandPos(obstacle->transform());
+  ObstacleBase* obstacle = locatedObstacle.Get();
+  if (!hand || !obstacle) return;
   CellController* target = nullptr;
   if (std::vector<CellController*>* cells = ActionManager::GetCellList ? ActionManager::GetCellList() : nullptr)
     for (CellController* cell : *cells)
       if (cell && !cell->HasObstacle()) target = cell;
-  if (hand) {
-    hand->Detach();
-    if (target) hand->LoopTowards(target->transform().position(), kHandGlideSeconds);
-  }
-  obstacle->OnObstacleDragging.Add(this, &TutorialManager::EndDragStep);
+  dragTarget_ = target;
+  hand->SetHandPos(obstacle->transform());
+  hand->Detach();
+  if (target) hand->LoopTowards(target->transform().position(), kHandGlideSeconds);
+}
+
+void TutorialManager::OnTrapPlacedDuringDrag(ObstacleBase*) {
+  if (phase_ != Phase::Drag) return;
+  // The trap bought landed on the cell the hand shows: show one still free.
+  CellController* target = dragTarget_.Get();
+  if (!target || target->HasObstacle()) AimDragHand();
 }
 
 void TutorialManager::EndDragStep() {
   if (phase_ != Phase::Drag) return;
   if (ObstacleBase* obstacle = locatedObstacle.Get())
     obstacle->OnObstacleDragging.Remove(this, &TutorialManager::EndDragStep);
+  if (watchingPlacements_) {
+    watchingPlacements_ = false;
+    ActionManager::OnObstacleSpawned.Remove(this, &TutorialManager::OnTrapPlacedDuringDrag);
+  }
   ShowInfoBox(false);
   if (TutorialHand* hand = tutoHand.Get()) {
     hand->Detach();

@@ -13,6 +13,7 @@ class Text;
 class Transform;
 }  // namespace engine
 
+class CellController;
 class ObstacleBase;
 class TutorialHand;
 
@@ -67,7 +68,13 @@ class TutorialManager : public engine::Component {
   void ShowPanel(bool shown);
   void ShowInfoBox(bool shown);
   void BeginDrag();
+  // The hand runs from the dragged trap to the free cell that comes last.
+  void AimDragHand();
+  void OnTrapPlacedDuringDrag(ObstacleBase* placed);
 
   Phase phase_ = Phase::Waiting;
   bool waitingForSpawn_ = false;
+  // The cell the hand runs to in the drag step, and whether purchases are watched meanwhile.
+  engine::Ref<CellController> dragTarget_;
+  bool watchingPlacements_ = false;
 };

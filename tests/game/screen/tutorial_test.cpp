@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -181,6 +182,37 @@ TEST_F(TutorialTest, WalksThroughBuyingDraggingAndTurning) {
   Seconds(0.15f);
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(world->FindObjectOfType<TutorialManager>(true), nullptr) << "the tutorial removes itself";
+}
+
+// A trap bought during the drag step lands on the cell the hand runs to: the hand then runs to
+// the last cell still free, and a trap landing elsewhere leaves its way as it is.
+TEST_F(TutorialTest, ATrapBoughtOntoTheDragTargetSendsTheHandToAFreeCell) {
+  ObstacleBase* pike = Spawn(ObstacleType::Pike, 0, false);
+  PrefManager::IncrementTutoIndex();
+  BuildTutorial();
+  StartGame();
+  Seconds(1.05f + 1.05f);
+  ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Drag);
+  ASSERT_EQ(tutorial->locatedObstacle.Get(), pike);
+  // The farthest the hand gets along the row over a whole run (it starts again every second).
+  auto farthest = [&] {
+    float x = hand->worldPoint().x;
+    for (int frame = 0; frame < 66; ++frame) {
+      world->StepFrames(1);
+      x = std::max(x, hand->worldPoint().x);
+    }
+    return x;
+  };
+  EXPECT_NEAR(farthest(), cells[3]->transform().position().x, 0.2f);
+  Spawn(ObstacleType::Pike, 1);
+  EXPECT_NEAR(farthest(), cells[3]->transform().position().x, 0.2f) << "its target is still free";
+  Spawn(ObstacleType::Pike, 3);
+  EXPECT_NEAR(farthest(), cells[2]->transform().position().x, 0.2f);
+  // After the step a trap bought changes nothing of the hand.
+  pike->SetState(ObstacleState::Dragging);
+  EXPECT_EQ(tutorial->phase(), TutorialManager::Phase::WaitingForSpike);
+  Spawn(ObstacleType::Pike, 2);
+  EXPECT_FALSE(HandShown());
 }
 
 TEST_F(TutorialTest, TrapAlreadyPlacedSkipsTheBuyStep) {
