@@ -56,7 +56,11 @@ constexpr float kTabRise = 24;
 void MoneyTop(engine::Transform& column, const ShopLayout& l, const NumberFormat& format) {
   RectTransform& top = ui::Place("Money Top Area", column, {0, 1}, {0, -l.topGap}, {470, kTopHeight});
   ui::Fill(top, Palette::Navy());
-  RectTransform& dollar = ui::Place("Dollar", top.transform(), {0, 0.5f}, {20, 0}, {110, 110});
+  constexpr float kDollarSize = 110;
+  RectTransform& dollar =
+      ui::Place("Dollar", top.transform(), {0, 0.5f}, {20 + kDollarSize / 2, 0}, {kDollarSize, kDollarSize});
+  // It spins about its upright axis: turning about its own middle keeps it in the area.
+  dollar.SetPivot({0.5f, 0.5f});
   ui::Label(dollar, "\xE2\xAC\xA4", 100, Palette::Gold());
   ui::LabelIn(dollar.transform(), "Mark", "$", 60, Palette::NavySolid());
   RectTransform& amount = ui::Place("Amount", top.transform(), {1, 0.5f}, {-24, 0}, {310, 120});

@@ -24,6 +24,7 @@
 #include "game/Scripts/Grid/CellController.h"
 #include "modules/CrossPromo/CrossPromoController.h"
 #include "modules/Shop/ShopManager.h"
+#include "modules/Shop/ShopMoney.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +164,30 @@ TEST_F(ModulesScreenTest, EveryShippedLanguageOnTheScreenInSettingsAndShop) {
     Tap(*Named("Exit Button"));
     EXPECT_FALSE(shop->IsOpen());
     EXPECT_EQ(world->time().timeScale, 1) << "every freeze given back";
+  }
+}
+
+// The dollar sign of the shop's money area spins about its upright axis: it turns in place,
+// on every device, and never leaves the area nor the screen.
+TEST_F(ModulesScreenTest, TheShopsSpinningDollarStaysInItsMoneyArea) {
+  for (const char* device : {"phone", "tall", "tablet"}) {
+    Open(device);
+    SCOPED_TRACE(device);
+    Tap(*Named("Shop Button"));
+    ASSERT_TRUE(ShopManager::Instance() && ShopManager::Instance()->IsOpen());
+    auto* money = world->FindObjectOfType<ShopMoneyTopArea>();
+    ASSERT_NE(money, nullptr);
+    engine::RectTransform* dollar = money->dollarGO->GetComponent<engine::RectTransform>();
+    const engine::Rect area = dollar->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    const float middle = engine::ScreenCenter(*dollar).x;
+    // A whole turn takes a second and a half.
+    for (int frame = 0; frame < 95; ++frame) {
+      world->StepFrames(1);
+      const engine::Rect r = dollar->ScreenRect();
+      EXPECT_GE(r.x, area.x - 0.5f) << "frame " << frame;
+      EXPECT_LE(r.x + r.w, area.x + area.w + 0.5f) << "frame " << frame;
+      EXPECT_NEAR(engine::ScreenCenter(*dollar).x, middle, 0.5f) << "frame " << frame;
+    }
   }
 }
 
