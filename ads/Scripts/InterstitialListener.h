@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/time/sequence.h"
+#include "framework/Scripts/Enums.h"
 
 namespace Tandrel {
 
@@ -34,6 +35,7 @@ class InterstitialListener : public engine::Component {
   void OnGameStart();
   void OnGameFail();
   void OnOfferPanelStatusChanged(bool obj) { waitForOtherProcess = obj; }
+  void OnShopStatusChanged(CallbackStatus status) { shopOpen_ = status == CallbackStatus::Start; }
 
   // Whether a clock is counting now.
   bool IsCounting() const { return interstitialCoroutine.IsRunning(); }
@@ -46,6 +48,8 @@ class InterstitialListener : public engine::Component {
   bool listenersActive_ = false;
   // the clock is raising its request: a clock started from its answer must not start inside it
   bool requesting_ = false;
+  // the seconds go on counting while the shop is open; only the request waits for it to close
+  bool shopOpen_ = false;
   // kept between restarts of the clock, so a restart during play takes no heap block
   std::vector<CoffeeBreakLoadingBar*> bars_;
 };

@@ -151,6 +151,35 @@ TEST_F(ClockTest, AFingerOnTheScreenHoldsTheRequestUntilItLifts) {
   }
 }
 
+// The open shop keeps the request back until it closes, and its seconds still count: a shop
+// visit inside the period changes nothing, and a visit across its end gets the break on closing.
+TEST_F(ClockTest, TheOpenShopHoldsTheRequestUntilItCloses) {
+  struct Case {
+    const char* name;
+    float openAt, openSeconds;  // from the play
+    double expected;            // seconds from the play to the request
+  } cases[] = {
+      {"open across the end of the period", 70, 20, 90},
+      {"closed before the end", 60, 10, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    requests.clear();
+    InterstitialListener::Instance()->StartInterTimer();
+    const double play = Now();
+    ads.Seconds(c.openAt);
+    ActionManager::OnShopStatusChanged(CallbackStatus::Start);
+    ads.Seconds(c.openSeconds);
+    EXPECT_TRUE(requests.empty());
+    ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
+    ads.Seconds(10);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NEAR(requests[0] - play, c.expected, 1.5 / 60);
+    FinishBreak();
+    InterstitialListener::Instance()->StopAllSequences();
+  }
+}
+
 TEST_F(ClockTest, ThePeriodRunsOnAcrossALevelChange) {
   const double play = Now();
   Play();
