@@ -27,10 +27,14 @@ void InterstitialListener::SetListeners() {
   ActionManager::OnRWStatusChanged.Remove(this, &InterstitialListener::OnRWStatusChanged);
   ActionManager::OnRewardedWatched.Add(this, &InterstitialListener::OnRewardedWatched);
   ActionManager::OnRWStatusChanged.Add(this, &InterstitialListener::OnRWStatusChanged);
-  // A new scene starts with its shop closed.
-  shopOpen_ = false;
+  // A new scene starts with its panels closed.
+  shopOpen_ = connectionLost_ = false;
   ActionManager::OnShopStatusChanged.Remove(this, &InterstitialListener::OnShopStatusChanged);
+  ActionManager::OnInternetConnectionFailed.Remove(this, &InterstitialListener::OnInternetConnectionFailed);
+  ActionManager::OnInternetConnectionSuccess.Remove(this, &InterstitialListener::OnInternetConnectionSuccess);
   ActionManager::OnShopStatusChanged.Add(this, &InterstitialListener::OnShopStatusChanged);
+  ActionManager::OnInternetConnectionFailed.Add(this, &InterstitialListener::OnInternetConnectionFailed);
+  ActionManager::OnInternetConnectionSuccess.Add(this, &InterstitialListener::OnInternetConnectionSuccess);
   interstitialWaitTime = AdsRemote::InterstitialTime();
   GameManager* game = GameManager::Instance();
   game->GameStart.Remove(this, &InterstitialListener::OnGameStart);
@@ -65,8 +69,10 @@ engine::Sequence InterstitialListener::Clock(bool startNextFrame) {
   // Nor in the middle of a press: the break would cover the button under the finger and swallow
   // its release (a NEXT on the win panel). The press goes through first, also a level change
   // that its release starts; the request follows the frame after the finger has lifted.
-  // Nor over the open shop: the break would hide it and fly its gift to a counter it covers.
-  while (waitForOtherProcess || shopOpen_ || engine::Input::touchCount() > 0) co_await engine::NextFrame{};
+  // Nor over the open shop, whose counter it would fly its gift to unseen, nor under the
+  // connection-error panel, which would cover the ad's close button and give time back too early.
+  while (waitForOtherProcess || shopOpen_ || connectionLost_ || engine::Input::touchCount() > 0)
+    co_await engine::NextFrame{};
   // This clock ends here; the next one starts from the answer.
   interstitialCoroutine = {};
   if (!ActionManager::OnInterstitialCoffeeBreakRequested) co_return;

@@ -36,6 +36,8 @@ class InterstitialListener : public engine::Component {
   void OnGameFail();
   void OnOfferPanelStatusChanged(bool obj) { waitForOtherProcess = obj; }
   void OnShopStatusChanged(CallbackStatus status) { shopOpen_ = status == CallbackStatus::Start; }
+  void OnInternetConnectionFailed() { connectionLost_ = true; }
+  void OnInternetConnectionSuccess() { connectionLost_ = false; }
 
   // Whether a clock is counting now.
   bool IsCounting() const { return interstitialCoroutine.IsRunning(); }
@@ -48,8 +50,9 @@ class InterstitialListener : public engine::Component {
   bool listenersActive_ = false;
   // the clock is raising its request: a clock started from its answer must not start inside it
   bool requesting_ = false;
-  // the seconds go on counting while the shop is open; only the request waits for it to close
+  // The seconds go on counting while these panels are open; only the request waits for them.
   bool shopOpen_ = false;
+  bool connectionLost_ = false;
   // kept between restarts of the clock, so a restart during play takes no heap block
   std::vector<CoffeeBreakLoadingBar*> bars_;
 };

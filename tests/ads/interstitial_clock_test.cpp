@@ -151,16 +151,25 @@ TEST_F(ClockTest, AFingerOnTheScreenHoldsTheRequestUntilItLifts) {
   }
 }
 
-// The open shop keeps the request back until it closes, and its seconds still count: a shop
-// visit inside the period changes nothing, and a visit across its end gets the break on closing.
-TEST_F(ClockTest, TheOpenShopHoldsTheRequestUntilItCloses) {
+// The open shop and the connection-error panel keep the request back until they close, and their
+// seconds still count: a visit inside the period changes nothing, one across its end gets the break
+// on closing.
+TEST_F(ClockTest, TheShopAndTheConnectionPanelHoldTheRequestUntilTheyClose) {
+  const std::function<void()> openShop = [] { ActionManager::OnShopStatusChanged(CallbackStatus::Start); };
+  const std::function<void()> closeShop = [] { ActionManager::OnShopStatusChanged(CallbackStatus::Complete); };
+  const std::function<void()> goOffline = [] { ActionManager::OnInternetConnectionFailed(); };
+  const std::function<void()> retried = [] { ActionManager::OnInternetConnectionSuccess(); };
   struct Case {
     const char* name;
+    const std::function<void()>& open;
+    const std::function<void()>& close;
     float openAt, openSeconds;  // from the play
     double expected;            // seconds from the play to the request
   } cases[] = {
-      {"open across the end of the period", 70, 20, 90},
-      {"closed before the end", 60, 10, 75},
+      {"shop open across the end of the period", openShop, closeShop, 70, 20, 90},
+      {"shop closed before the end", openShop, closeShop, 60, 10, 75},
+      {"offline across the end of the period", goOffline, retried, 74, 30, 104},
+      {"back online before the end", goOffline, retried, 10, 30, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,11 +177,11 @@ TEST_F(ClockTest, TheOpenShopHoldsTheRequestUntilItCloses) {
     InterstitialListener::Instance()->StartInterTimer();
     const double play = Now();
     ads.Seconds(c.openAt);
-    ActionManager::OnShopStatusChanged(CallbackStatus::Start);
+    c.open();
     ads.Seconds(c.openSeconds);
     EXPECT_TRUE(requests.empty());
-    ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
-    ads.Seconds(10);
+    c.close();
+    ads.Seconds(static_cast<float>(c.expected - c.openAt - c.openSeconds) + 1);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NEAR(requests[0] - play, c.expected, 1.5 / 60);
     FinishBreak();
