@@ -428,8 +428,12 @@ TEST_P(MainScreenLayoutTest, TheTutorialHintCoversNoControlAndNoPartOfTheField) 
     for (const char* key : {"TUTORIAL_LOCATE_TEXT", "TUTORIAL_ROTATE_TEXT"}) {
       if (!texts.contains(key)) continue;
       text->SetText(texts[key].get<std::string>());
-      EXPECT_TRUE(text->layout().fits) << entry.path().stem() << " " << key;
+      const engine::TextLayout& layout = text->layout();
+      EXPECT_TRUE(layout.fits) << entry.path().stem() << " " << key;
       EXPECT_GE(text->resolvedFontSize(), 40 - 0.01f) << entry.path().stem() << " " << key;
+      // Lines of even length: a short word alone on a line reads as a stray.
+      for (const engine::TextLine& line : layout.lines)
+        EXPECT_GE(line.width, layout.width * 0.5f) << entry.path().stem() << " " << key << ": a line of a few letters";
     }
   }
 }
