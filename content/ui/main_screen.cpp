@@ -214,8 +214,12 @@ void BuildTopBar(engine::Transform& safe, CanvasManager& canvas, StatusBarFields
   status.statusBarFields = {{CurrencyType::Gold, &coin.transform()}};
 }
 
+// In the band where the trap row comes up once it is pressed: a field resumed with its traps
+// shows every one of them before play, and the finger is already where the buttons appear.
 void BuildPlayButton(engine::Transform& safe) {
-  RectTransform& rect = ui::Place("PlayButton", safe, {0.5f, 0.5f}, {0, -120}, {640, 200});
+  constexpr Vec2 kSize{640, 200};
+  RectTransform& rect =
+      ui::Place("PlayButton", safe, {0.5f, 0}, {0, (Bands::kTrapPanel - kSize.y) / 2}, kSize);
   ui::Panel(rect, Palette::Green(), 60, 16, true);
   engine::Text& caption =
       ui::Outlined(ui::LabelIn(rect.transform(), "Caption", "", 100, Color::White()), Color::FromHex("#1F7A36"), 0.05f);

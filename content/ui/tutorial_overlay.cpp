@@ -53,6 +53,8 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   infoText.SetResizeTextForBestFit(true);
   infoText.SetResizeTextMinSize(40);
   infoText.SetResizeTextMaxSize(46);
+  // A hint that needs two lines splits them evenly: no word is left alone on the second.
+  infoText.SetBalancedLines(true);
   manager.infoText = &infoText;
   info.gameObject().SetActive(false);
   manager.infoBox = &info.gameObject();

@@ -49,6 +49,11 @@ void Text::SetVerticalOverflow(VerticalWrapMode m) {
   Changed();
 }
 
+void Text::SetBalancedLines(bool v) {
+  balanced_ = v;
+  Changed();
+}
+
 void Text::SetResizeTextForBestFit(bool v) {
   bestFit_ = v;
   Changed();
@@ -73,6 +78,7 @@ TextSettings Text::settings() const {
   s.alignment = alignment_;
   s.wrap = horizontal_ == HorizontalWrapMode::Wrap;
   s.truncate = vertical_ == VerticalWrapMode::Truncate;
+  s.balanceLines = balanced_;
   s.bestFit = bestFit_;
   s.minSize = std::min(minSize_, maxSize_);
   s.maxSize = maxSize_;

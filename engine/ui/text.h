@@ -34,6 +34,9 @@ class Text : public Graphic {
   void SetHorizontalOverflow(HorizontalWrapMode m);
   VerticalWrapMode verticalOverflow() const { return vertical_; }
   void SetVerticalOverflow(VerticalWrapMode m);
+  // Wrapped lines of even length rather than a full first line and a short last one.
+  bool balancedLines() const { return balanced_; }
+  void SetBalancedLines(bool v);
 
   // best fit
   bool resizeTextForBestFit() const { return bestFit_; }
@@ -77,6 +80,7 @@ class Text : public Graphic {
   bool richText_ = true;
   HorizontalWrapMode horizontal_ = HorizontalWrapMode::Wrap;
   VerticalWrapMode vertical_ = VerticalWrapMode::Truncate;
+  bool balanced_ = false;
   bool bestFit_ = false;
   int minSize_ = 10;
   int maxSize_ = 40;

@@ -248,6 +248,24 @@ Fit Check(const Breaks& b, const TextSettings& s, float size, Rect area) {
   return f;
 }
 
+// Rewraps `b` at the narrowest width that gives as many lines, none with a word broken. Greedy
+// wrapping gives fewer or as many lines at a greater width, so the narrowest width is searched.
+void Balance(const std::vector<StyledChar>& chars, float size, float maxWidth, Breaks& b) {
+  if (b.lines.size() < 2 || b.brokeWord) return;
+  const size_t lines = b.lines.size();
+  thread_local Breaks probe;
+  float lo = 0, hi = maxWidth;
+  for (int step = 0; step < 16 && hi - lo > 0.5f; ++step) {
+    float mid = (lo + hi) * 0.5f;
+    BreakLines(chars, size, true, mid, probe);
+    if (probe.lines.size() == lines && !probe.brokeWord)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  if (hi < maxWidth) BreakLines(chars, size, true, hi, b);
+}
+
 }  // namespace
 
 void LayoutText(std::string_view text, const TextSettings& s, Rect area, TextLayout& out) {
@@ -276,6 +294,7 @@ void LayoutText(std::string_view text, const TextSettings& s, Rect area, TextLay
   out.fontSize = size;
 
   BreakLines(chars, size, s.wrap, area.w, breaks);
+  if (s.balanceLines && s.wrap) Balance(chars, size, area.w, breaks);
   Fit fit = Check(breaks, s, size, area);
   out.fits = fit.fits;
 

@@ -43,6 +43,9 @@ struct TextSettings {
   bool wrap = true;
   // Drop the lines that do not fit the rectangle's height.
   bool truncate = true;
+  // Wrapped lines of even length: the block is wrapped at the narrowest width that keeps its
+  // number of lines, so that no short word is left alone on the last line.
+  bool balanceLines = false;
   // Best fit: the largest whole size between the two that fits the rectangle.
   bool bestFit = false;
   int minSize = 10;

@@ -290,6 +290,27 @@ TEST_F(MainScreenTest, TouchesOffTheScreenAndDuringALoadAreHarmless) {
   EXPECT_EQ(PrefManager::GetLevel(), 1);
 }
 
+// Where the camera shows a cell: its tile and frame, and so the trap it holds.
+engine::Rect OnScreen(const engine::Camera& cam, const CellController& cell) {
+  engine::Rect shown{1e9f, 1e9f, 0, 0};
+  float right = -1e9f, top = -1e9f;
+  for (engine::Transform* part : cell.transform().children()) {
+    const engine::Vec3 centre = part->position(), half = part->localScale() * 0.5f;
+    for (float dx : {-half.x, half.x})
+      for (float dy : {-half.y, half.y})
+        for (float dz : {-half.z, half.z}) {
+          const engine::Vec3 p = cam.WorldToScreenPoint(centre + engine::Vec3{dx, dy, dz});
+          shown.x = std::min(shown.x, p.x);
+          shown.y = std::min(shown.y, p.y);
+          right = std::max(right, p.x);
+          top = std::max(top, p.y);
+        }
+  }
+  shown.w = right - shown.x;
+  shown.h = top - shown.y;
+  return shown;
+}
+
 // Touch targets and text sizes, on every device profile.
 class MainScreenLayoutTest : public MainScreenTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -393,23 +414,7 @@ TEST_P(MainScreenLayoutTest, TheTutorialHintCoversNoControlAndNoPartOfTheField) 
   int cells = 0;
   for (auto* cell : world->FindObjectsOfType<CellController>()) {
     ++cells;
-    engine::Rect shown{1e9f, 1e9f, 0, 0};
-    float right = -1e9f, top = -1e9f;
-    for (engine::Transform* part : cell->transform().children()) {
-      const engine::Vec3 centre = part->position(), half = part->localScale() * 0.5f;
-      for (float dx : {-half.x, half.x})
-        for (float dy : {-half.y, half.y})
-          for (float dz : {-half.z, half.z}) {
-            const engine::Vec3 p = cam->WorldToScreenPoint(centre + engine::Vec3{dx, dy, dz});
-            shown.x = std::min(shown.x, p.x);
-            shown.y = std::min(shown.y, p.y);
-            right = std::max(right, p.x);
-            top = std::max(top, p.y);
-          }
-    }
-    shown.w = right - shown.x;
-    shown.h = top - shown.y;
-    EXPECT_FALSE(overlaps(shown)) << "cell " << cell->GridId();
+    EXPECT_FALSE(overlaps(OnScreen(*cam, *cell))) << "cell " << cell->GridId();
   }
   ASSERT_GT(cells, 0);
   // Where the chibis let go and where traps are sold, with room for a chibi or a can around.
@@ -428,10 +433,31 @@ TEST_P(MainScreenLayoutTest, TheTutorialHintCoversNoControlAndNoPartOfTheField) 
     for (const char* key : {"TUTORIAL_LOCATE_TEXT", "TUTORIAL_ROTATE_TEXT"}) {
       if (!texts.contains(key)) continue;
       text->SetText(texts[key].get<std::string>());
-      EXPECT_TRUE(text->layout().fits) << entry.path().stem() << " " << key;
+      const engine::TextLayout& layout = text->layout();
+      EXPECT_TRUE(layout.fits) << entry.path().stem() << " " << key;
       EXPECT_GE(text->resolvedFontSize(), 40 - 0.01f) << entry.path().stem() << " " << key;
+      // Lines of even length: a short word alone on a line reads as a stray.
+      for (const engine::TextLine& line : layout.lines)
+        EXPECT_GE(line.width, layout.width * 0.5f) << entry.path().stem() << " " << key << ": a line of a few letters";
     }
   }
+}
+
+// Before play the field shows every trap a resumed level holds: the play button covers no cell.
+TEST_P(MainScreenLayoutTest, ThePlayButtonLeavesTheWholeFieldInView) {
+  Open(GetParam());
+  auto* play = world->FindObjectOfType<Tandrel::PlayButton>();
+  ASSERT_TRUE(play && play->gameObject().activeInHierarchy());
+  const engine::Rect button = play->GetComponent<engine::RectTransform>()->ScreenRect();
+  auto* cam = engine::Camera::main();
+  int cells = 0;
+  for (auto* cell : world->FindObjectsOfType<CellController>()) {
+    ++cells;
+    const engine::Rect r = OnScreen(*cam, *cell);
+    EXPECT_FALSE(button.x < r.x + r.w && r.x < button.x + button.w && button.y < r.y + r.h && r.y < button.y + button.h)
+        << "cell " << cell->GridId();
+  }
+  EXPECT_GT(cells, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainScreenLayoutTest, ::testing::Values("phone", "tall", "tablet"));

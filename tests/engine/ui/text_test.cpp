@@ -121,6 +121,38 @@ TEST(TextLayout, WrapsAtSpacesAndAligns) {
   EXPECT_NEAR(layout.lines[0].baseline - layout.lines[1].baseline, Font::Get(FontStyle::Normal).LineHeight(40) * 0.85f, 1e-3f);
 }
 
+// Balanced lines keep the greedy wrap's number of lines but share the words out evenly, at every
+// size best fit may choose.
+TEST(TextLayout, BalancedLinesLeaveNoWordAlone) {
+  TextSettings s;
+  s.fontSize = 46;
+  s.alignment = TextAnchor::MiddleCenter;
+  const std::string text = "Tap the spike to turn it";
+  const float oneLine = MeasureText(text, s).x;
+  // Just too narrow for one line: greedy wrapping leaves the last word alone.
+  const Rect area{0, 0, oneLine - 10, 200};
+  TextLayout greedy, balanced;
+  LayoutText(text, s, area, greedy);
+  ASSERT_EQ(greedy.lines.size(), 2u);
+  ASSERT_LT(greedy.lines[1].width, greedy.lines[0].width * 0.3f);
+  s.balanceLines = true;
+  LayoutText(text, s, area, balanced);
+  ASSERT_EQ(balanced.lines.size(), 2u);
+  EXPECT_TRUE(balanced.fits);
+  EXPECT_GT(balanced.lines[1].width, balanced.lines[0].width * 0.6f);
+  EXPECT_LE(balanced.width, area.w + 1e-3f);
+  std::string joined;
+  for (const TextLine& line : balanced.lines) joined += Visible(balanced, line) + "|";
+  EXPECT_EQ(joined, "Tapthespike|toturnit|");
+  // One line stays one line; a word too long for the width is broken as before.
+  LayoutText(text, s, {0, 0, oneLine + 10, 200}, balanced);
+  EXPECT_EQ(balanced.lines.size(), 1u);
+  LayoutText("Unbreakable", s, {0, 0, 60, 400}, balanced);
+  LayoutText("Unbreakable", TextSettings{s.fontSize}, {0, 0, 60, 400}, greedy);
+  EXPECT_EQ(balanced.lines.size(), greedy.lines.size());
+  EXPECT_FALSE(balanced.fits);
+}
+
 TEST(TextLayout, AlignmentPlacesTheBlock) {
   TextSettings s;
   s.fontSize = 50;
