@@ -71,6 +71,12 @@ int RunGame(const Options& options) {
       return 2;
     }
   }
+  // Without its levels and templates the game would run on an empty scene that never ends.
+  const std::filesystem::path resources = engine::DefaultResourcesDir();
+  if (!std::filesystem::is_directory(resources / "Levels", ec)) {
+    std::fprintf(stderr, "trapfall: the resources folder \"%s\" has no levels\n", resources.c_str());
+    return 2;
+  }
   if (options.maxSaveMegabytes) config.saveSizeLimit = static_cast<std::uintmax_t>(*options.maxSaveMegabytes) << 20;
   if (options.device) {
     auto profile = engine::ScreenProfile::Parse(*options.device);

@@ -88,6 +88,11 @@ int Main(const std::vector<std::string>& args) {
     }
     case SimOptions::Mode::Run: break;
   }
+  if (options.resources && LevelsIn(*options.resources) == 0) {
+    std::fprintf(stderr, "trapfall simulate: the resources folder \"%s\" has no levels (Levels/Level 1.json ...)\n",
+                 options.resources->c_str());
+    return kUsageError;
+  }
   const fs::path out = options.out.value_or("simulation");
   Sweep sweep(options, out, options.worker.empty() ? SelfPath() : options.worker);
   Progress progress(stderr, ::isatty(2) != 0);

@@ -39,14 +39,6 @@ std::string Number(double v) {
   return text;
 }
 
-int LevelsIn(const fs::path& resources) {
-  int count = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(resources / "Levels", ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") ++count;
-  return count;
-}
-
 std::string LastLine(const fs::path& file) {
   std::ifstream in(file);
   std::string line, last;
@@ -189,11 +181,28 @@ std::vector<uint32_t> ShardSeeds(const std::vector<uint32_t>& seeds, int shardIn
   return slice;
 }
 
+int LevelsIn(const fs::path& resources) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(resources / "Levels", ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".json") ++count;
+  return count;
+}
+
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";  // close, an escaped quote, open again
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
 std::string ReproduceCommand(const RunInfo& run, const GameRecord& game) {
   std::string command = "trapfall simulate --levels " + std::to_string(game.level) + "-" + std::to_string(game.level) +
                         " --seed-list " + std::to_string(game.seed);
   if (run.fresh) command += " --fresh";
-  if (!run.resources.empty()) command += " --resources '" + run.resources + "'";
+  if (!run.resources.empty()) command += " --resources " + ShellQuoted(run.resources);
   command += " --game-limit " + Number(run.gameLimit);
   return command;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/simulate/game_record.h"
@@ -29,6 +30,12 @@ struct RunInfo {
 
 // The seeds a slice plays: every shardCount-th of the list, starting at the shardIndex-th.
 std::vector<uint32_t> ShardSeeds(const std::vector<uint32_t>& seeds, int shardIndex, int shardCount);
+
+// Level files ("Levels/Level N.json") in a resources folder; 0 when it has none or does not exist.
+int LevelsIn(const std::filesystem::path& resources);
+
+// Text that a POSIX shell reads back as exactly `text`, as one word.
+std::string ShellQuoted(std::string_view text);
 
 // "trapfall simulate --levels 4-4 --seed-list 7": the command that plays one game again.
 std::string ReproduceCommand(const RunInfo& run, const GameRecord& game);

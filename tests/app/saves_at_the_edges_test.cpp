@@ -1,5 +1,6 @@
 // The game's own files at the edges, through the real executable: killed at random moments of
-// play, a data folder it cannot use, a disk that takes no writes, damaged saves said on stderr.
+// play, a data folder it cannot use, a resources folder without levels, a disk that takes no
+// writes, damaged saves said on stderr.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -104,6 +105,16 @@ TEST_F(SavesAtTheEdgesTest, ADataFolderTheGameCannotUseStopsItBeforePlayWithStat
     EXPECT_EQ(run.out, "");
   }
   EXPECT_TRUE(fs::is_empty(dir / "read-only"));
+}
+
+TEST_F(SavesAtTheEdgesTest, AResourcesFolderWithoutLevelsStopsTheGameBeforePlay) {
+  const fs::path resources = dir / "resources";
+  fs::create_directories(resources / "Obstacles");
+  Outcome run = Game({"--headless", "--bot", "--levels", "1", "--data-dir", (dir / "data").string()}, "",
+                     {"/usr/bin/env", "TRAPFALL_RESOURCES=" + resources.string()});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "trapfall: the resources folder \"" + resources.string() + "\" has no levels\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(SavesAtTheEdgesTest, LookingAtThePreferencesOfAMissingFolderPrintsNothingAndCreatesNothing) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,33 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
   const std::string csv = Read(dir / "out" / "games.csv");
   EXPECT_NE(csv.find("1,3,crashed,"), std::string::npos);
   EXPECT_NE(csv.find("2,4,hung,"), std::string::npos);
+}
+
+TEST_F(SimulateSweep, AResourcesFolderWithoutLevelsStopsBeforeAnyGame) {
+  fs::create_directories(dir / "copy" / "Levels");
+  for (const fs::path& resources : {dir / "missing", dir / "copy"})
+    EXPECT_EQ(Simulate({"--resources", resources.string(), "--out", (dir / "out").string()}), 2) << resources;
+  EXPECT_FALSE(fs::exists(dir / "out")) << "no games were played";
+}
+
+TEST(SimulateReproduce, TheCommandNamesAResourcesFolderAsOneShellWord) {
+  for (const std::string folder : {"/tmp/tuned", "/tmp/my tuned copy", "/tmp/designer's copy", "/tmp/$(echo no)`echo way`"}) {
+    RunInfo run;
+    run.resources = folder;
+    run.gameLimit = 1800;
+    GameRecord game;
+    game.level = 4;
+    game.seed = 7;
+    const std::string command = ReproduceCommand(run, game);
+    // The shell prints the word after --resources back as it reads it.
+    const std::string words = command.substr(command.find("--resources ") + 12);
+    FILE* shell = ::popen(("printf %s " + words.substr(0, words.find(" --game-limit"))).c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char buffer[256] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, shell);
+    ::pclose(shell);
+    EXPECT_EQ(std::string(buffer, n), folder) << command;
+  }
 }
 
 TEST_F(SimulateSweep, ShardsMergedAreTheSingleRun) {
