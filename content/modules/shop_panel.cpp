@@ -140,7 +140,7 @@ engine::GameObject& TicketContent(engine::Transform& box, float height) {
   ui::Fill(offer, Palette::Navy());
   RectTransform& badge = ui::Place("Badge", offer.transform(), {0.5f, 1}, {0, -30}, {300, 150});
   ui::Fill(badge, Palette::Purple());
-  LocalLabelIn(badge.transform(), "Caption", TextName::AD_TEXT, 80, Color::White());
+  LocalLabel(ui::Stretch("Caption", badge.transform(), 16), TextName::AD_TEXT, 80, Color::White());
   LocalLabel(ui::Place("Title", offer.transform(), {0.5f, 1}, {0, -190}, {760, 80}), TextName::FREE_TICKET_TEXT, 60,
              Palette::Gold());
   engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {600, 130});
@@ -149,9 +149,11 @@ engine::GameObject& TicketContent(engine::Transform& box, float height) {
 
   RectTransform& info = ui::Place("Ticket Info", list.transform(), {0.5f, 1}, {0, y}, {820, itemHeight});
   ui::Fill(info, Palette::Cream());
-  engine::Text& infoText = LocalLabel(ui::Stretch("Text", info.transform(), 40), TextName::TICKET_INFO_TEXT, 56,
+  engine::Text& infoText = LocalLabel(ui::Stretch("Text", info.transform(), 28), TextName::TICKET_INFO_TEXT, 56,
                                       Palette::Ink());
   infoText.SetLineSpacing(1.1f);
+  // Its two lines are the translator's: they shrink to stay whole rather than leave a word alone.
+  infoText.SetShrinkBeforeWrap(true);
   y -= itemHeight + gap;
 
   RectTransform& count = ui::Place("Ticket Count", list.transform(), {0.5f, 1}, {0, y}, {820, itemHeight});

@@ -54,6 +54,11 @@ void Text::SetBalancedLines(bool v) {
   Changed();
 }
 
+void Text::SetShrinkBeforeWrap(bool v) {
+  shrinkBeforeWrap_ = v;
+  Changed();
+}
+
 void Text::SetResizeTextForBestFit(bool v) {
   bestFit_ = v;
   Changed();
@@ -80,6 +85,7 @@ TextSettings Text::settings() const {
   s.truncate = vertical_ == VerticalWrapMode::Truncate;
   s.balanceLines = balanced_;
   s.bestFit = bestFit_;
+  s.shrinkBeforeWrap = shrinkBeforeWrap_;
   s.minSize = std::min(minSize_, maxSize_);
   s.maxSize = maxSize_;
   return s;

@@ -43,6 +43,9 @@ class Text : public Graphic {
   void SetResizeTextForBestFit(bool v);
   int resizeTextMinSize() const { return minSize_; }
   void SetResizeTextMinSize(int size);
+  // Best fit shrinks the text to keep its lines whole before it wraps them.
+  bool shrinkBeforeWrap() const { return shrinkBeforeWrap_; }
+  void SetShrinkBeforeWrap(bool v);
   // The ceiling of best fit.
   int resizeTextMaxSize() const { return maxSize_; }
   void SetResizeTextMaxSize(int size);
@@ -82,6 +85,7 @@ class Text : public Graphic {
   VerticalWrapMode vertical_ = VerticalWrapMode::Truncate;
   bool balanced_ = false;
   bool bestFit_ = false;
+  bool shrinkBeforeWrap_ = false;
   int minSize_ = 10;
   int maxSize_ = 40;
 

@@ -282,13 +282,19 @@ void LayoutText(std::string_view text, const TextSettings& s, Rect area, TextLay
   if (s.bestFit) {
     int hi = std::max(s.maxSize, 1), lo = std::clamp(s.minSize, 1, hi);
     size = static_cast<float>(lo);
-    for (int candidate = hi; candidate >= lo; --candidate) {
-      BreakLines(chars, static_cast<float>(candidate), s.wrap, area.w, breaks);
-      if (Check(breaks, s, static_cast<float>(candidate), area).fits) {
-        size = static_cast<float>(candidate);
-        break;
+    // The largest size at which the text fits, its lines wrapped or kept whole.
+    auto search = [&](bool wrap) {
+      for (int candidate = hi; candidate >= lo; --candidate) {
+        BreakLines(chars, static_cast<float>(candidate), wrap, area.w, breaks);
+        if (Check(breaks, s, static_cast<float>(candidate), area).fits) {
+          size = static_cast<float>(candidate);
+          return true;
+        }
       }
-    }
+      return false;
+    };
+    // Lines kept whole at that size stay whole when the text is wrapped below.
+    if (!(s.wrap && s.shrinkBeforeWrap && search(false))) search(s.wrap);
   }
   if (!std::isfinite(size) || size <= 0) return;
   out.fontSize = size;

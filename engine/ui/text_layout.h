@@ -48,6 +48,9 @@ struct TextSettings {
   bool balanceLines = false;
   // Best fit: the largest whole size between the two that fits the rectangle.
   bool bestFit = false;
+  // Best fit looks first for a size at which every line fits unwrapped, so that lines broken by
+  // hand shrink to stay whole; only when none does is the text wrapped.
+  bool shrinkBeforeWrap = false;
   int minSize = 10;
   int maxSize = 40;
 };

@@ -153,6 +153,40 @@ TEST(TextLayout, BalancedLinesLeaveNoWordAlone) {
   EXPECT_FALSE(balanced.fits);
 }
 
+// Shrinking before wrapping keeps lines broken by hand whole while a size in the range allows it,
+// and wraps as before once none does.
+TEST(TextLayout, ShrinkBeforeWrapKeepsHandBrokenLinesWhole) {
+  TextSettings s;
+  s.bestFit = true;
+  s.minSize = 40;
+  s.maxSize = 56;
+  const std::string text = "A ticket stands in for an ad\nand pays at once";
+  TextSettings at56 = s;
+  at56.fontSize = 56;
+  at56.bestFit = false;
+  const float longest = MeasureText("A ticket stands in for an ad", at56).x;
+  // Too narrow for the longer line at 56, wide enough at 48; tall enough for four lines at 56.
+  const Rect area{0, 0, longest * 0.86f, 400};
+  TextLayout wrapped, whole;
+  LayoutText(text, s, area, wrapped);
+  EXPECT_EQ(wrapped.fontSize, 56);
+  EXPECT_GT(wrapped.lines.size(), 2u);
+  s.shrinkBeforeWrap = true;
+  LayoutText(text, s, area, whole);
+  EXPECT_EQ(whole.lines.size(), 2u);
+  EXPECT_LT(whole.fontSize, 56);
+  EXPECT_GE(whole.fontSize, 48);
+  EXPECT_TRUE(whole.fits);
+  // Too narrow even at the smallest size: wrapped at the largest size that fits, as without it.
+  const Rect narrow{0, 0, longest * 0.5f, 400};
+  s.shrinkBeforeWrap = false;
+  LayoutText(text, s, narrow, wrapped);
+  s.shrinkBeforeWrap = true;
+  LayoutText(text, s, narrow, whole);
+  EXPECT_EQ(whole.fontSize, wrapped.fontSize);
+  EXPECT_EQ(whole.lines.size(), wrapped.lines.size());
+}
+
 TEST(TextLayout, AlignmentPlacesTheBlock) {
   TextSettings s;
   s.fontSize = 50;
