@@ -1,6 +1,7 @@
 #include "content/ui/trap_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "content/ui/trap_pictures.h"
 #include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
+#include "engine/time/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -70,6 +72,7 @@ class TrapCardLook : public engine::Component {
 class TrapRowLayout : public engine::Component {
  public:
   engine::Ref<RectTransform> viewport;
+  engine::Ref<engine::ScrollRect> scroll;
   std::vector<engine::Ref<RectTransform>> cards;
 
   void LateUpdate() override {
@@ -77,20 +80,56 @@ class TrapRowLayout : public engine::Component {
     auto* content = GetComponent<RectTransform>();
     if (!view || !content) return;
     const float width = view->rect().w;
-    if (width == laidOutFor_) return;
-    laidOutFor_ = width;
-    const TrapRowPlan plan = PlanTrapRow(width, static_cast<int>(cards.size()));
-    float x = plan.gap;
-    for (engine::Ref<RectTransform>& card : cards)
-      if (RectTransform* r = card.Get()) {
-        r->SetAnchoredPosition({x, 0});
-        x += kTrapButtonSize.x + plan.gap;
-      }
-    content->SetSizeDelta({x, 0});
+    if (width != laidOutFor_) {
+      laidOutFor_ = width;
+      const TrapRowPlan plan = PlanTrapRow(width, static_cast<int>(cards.size()));
+      gap_ = plan.gap;
+      float x = plan.gap;
+      for (engine::Ref<RectTransform>& card : cards)
+        if (RectTransform* r = card.Get()) {
+          r->SetAnchoredPosition({x, 0});
+          x += kTrapButtonSize.x + plan.gap;
+        }
+      content->SetSizeDelta({x, 0});
+    }
+    Settle(*content, width);
   }
 
  private:
+  static constexpr float kSettleSeconds = 0.15f;
+
+  // A swipe that ends between two cards glides on to the nearer one, so the row rests as it
+  // starts: whole cards from its left edge (or its far end), none cut through its words.
+  void Settle(RectTransform& content, float width) {
+    engine::ScrollRect* row = scroll.Get();
+    if (!row) return;
+    const bool dragging = row->dragging();
+    const float travel = content.rect().w - width;
+    if (dragging || travel <= 0) {
+      settling_ = false;
+    } else if (wasDragging_) {
+      const float shown = row->horizontalNormalizedPosition() * travel;
+      const float pitch = kTrapButtonSize.x + gap_;
+      const float nearest = std::min(std::round(shown / pitch) * pitch, travel);
+      settleFrom_ = shown;
+      settleTo_ = std::max(nearest, 0.0f);
+      settleTime_ = 0;
+      settling_ = settleFrom_ != settleTo_;
+    }
+    wasDragging_ = dragging;
+    if (!settling_) return;
+    settleTime_ += engine::Time::unscaledDeltaTime();
+    const float t = std::min(settleTime_ / kSettleSeconds, 1.0f);
+    const float eased = 1 - (1 - t) * (1 - t);
+    row->SetHorizontalNormalizedPosition((settleFrom_ + (settleTo_ - settleFrom_) * eased) / travel);
+    if (t >= 1) settling_ = false;
+  }
+
   float laidOutFor_ = -1;
+  float gap_ = kTrapButtonGap;
+  bool wasDragging_ = false;
+  bool settling_ = false;
+  float settleFrom_ = 0, settleTo_ = 0, settleTime_ = 0;
 };
 
 // The boxes of a card's words; the words themselves, centred, start further in than the peek reaches.
@@ -202,6 +241,7 @@ TrapPanel BuildTrapPanel(engine::World& w, engine::Transform& safe, float height
   out.scroll = &scroll;
   auto& layout = content.gameObject().AddComponent<TrapRowLayout>();
   layout.viewport = &viewport;
+  layout.scroll = &scroll;
 
   BuildTrapPictures(w, {kTrapPictureSize.x, kTrapPictureSize.y});
   std::vector<ObstacleDataSO*> kinds;

@@ -49,13 +49,17 @@ using Tandrel::PrefManager;
 // The shipped Main scene on a device profile, played through scripted touches.
 class MainScreenTest : public ::testing::Test {
  protected:
-  void Open(const std::string& device = "phone") {
+  void Open(const std::string& device = "phone", bool pastTutorial = false) {
     Tandrel::ActionManager::ClearActionManagerData();
     engine::WorldConfig config;
     config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
     config.screen = *engine::ScreenProfile::Parse(device);
     world = std::make_unique<engine::World>(config);
     content::Register(*world);
+    if (pastTutorial) {
+      for (int i = 0; i < 3; ++i) PrefManager::IncrementTutoIndex();
+      PrefManager::TutorialCompleted();
+    }
     world->LoadSceneNow("Main");
     world->StepFrames(2);
   }
@@ -458,6 +462,32 @@ TEST_P(MainScreenLayoutTest, ThePlayButtonLeavesTheWholeFieldInView) {
         << "cell " << cell->GridId();
   }
   EXPECT_GT(cells, 0);
+}
+
+// A swipe that ends between two cards settles on whole cards: no card is left cut through at
+// either edge, whatever the swipe's length (a peek at the row's far end is the only part-card).
+TEST_P(MainScreenLayoutTest, ASwipeOfTheTrapRowSettlesOnWholeCards) {
+  Open(GetParam(), /*pastTutorial=*/true);
+  PressPlay();
+  // The row's pulse at play is over.
+  world->StepFrames(40);
+  const float scale = world->FindObjectOfType<CanvasManager>()->canvas()->scaleFactor();
+  auto* row = world->FindObjectOfType<engine::ScrollRect>();
+  const engine::Rect view = row->viewport()->ScreenRect();
+  const float y = view.y + view.h * 0.5f;
+  for (float share : {0.15f, 0.3f, 0.45f, 0.6f, 0.85f, -0.4f}) {
+    const float from = view.x + view.w * (share > 0 ? 0.9f : 0.1f);
+    script().DragNow({from, y}, {from - share * view.w, y}, 12);
+    world->StepFrames(14 + 30);
+    ASSERT_FALSE(row->dragging());
+    for (auto* b : world->FindObjectsOfType<ObstacleButton>()) {
+      const engine::Rect card = b->GetComponent<engine::RectTransform>()->ScreenRect();
+      const float shown = std::min(card.x + card.w, view.x + view.w) - std::max(card.x, view.x);
+      if (shown <= 0 || shown >= card.w - 0.5f) continue;
+      EXPECT_LE(shown / scale, content::ui::kTrapRowPeek + 1)
+          << b->obstacleData->obstacleName << " cut after a swipe of " << share << " of the row";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MainScreenLayoutTest, ::testing::Values("phone", "tall", "tablet"));
