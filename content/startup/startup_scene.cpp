@@ -44,6 +44,7 @@ StartupSceneData LoadStartupSceneData(engine::World& world) {
   data.offlineTitle = doc.value("offlineTitle", data.offlineTitle);
   data.offlineMessage = doc.value("offlineMessage", data.offlineMessage);
   data.retryCaption = doc.value("retryCaption", data.retryCaption);
+  data.waitingText = doc.value("waitingText", data.waitingText);
   return data;
 }
 
@@ -68,9 +69,13 @@ void BuildLogo(engine::Transform& parent, const StartupSceneData& data) {
                                     data.tagline, 60, Palette::Cream());
   auto& animator = logo.gameObject().AddComponent<engine::Animator>();
   animator.SetController(LogoController(data.logoSeconds));
+  engine::Text& waiting = ui::Label(ui::Place("Waiting", parent, {0.5f, 0.5f}, {0, -260}, {900, 80}), data.waitingText,
+                                    48, Palette::Cream());
+  waiting.gameObject().SetActive(false);
   auto& view = logo.gameObject().AddComponent<LogoView>();
   view.animator = &animator;
   view.tagline = &tagline;
+  view.waiting = &waiting;
   logo.transform().SetLocalScale({0, 0, 1});
   logo.gameObject().AddComponent<Tandrel::SDKLogoAnimationEventHandler>();
 }

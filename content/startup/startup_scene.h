@@ -24,6 +24,8 @@ struct StartupSceneData {
   std::string offlineTitle = "No connection";
   std::string offlineMessage = "Check your connection and try again.";
   std::string retryCaption = "Retry";
+  // under the logo while the start-up still waits for the network after the logo has ended
+  std::string waitingText = "Connecting…";
 };
 StartupSceneData LoadStartupSceneData(engine::World& world);
 
