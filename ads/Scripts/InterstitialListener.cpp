@@ -28,11 +28,12 @@ void InterstitialListener::SetListeners() {
   ActionManager::OnRewardedWatched.Add(this, &InterstitialListener::OnRewardedWatched);
   ActionManager::OnRWStatusChanged.Add(this, &InterstitialListener::OnRWStatusChanged);
   // A new scene starts with its panels closed.
-  shopOpen_ = connectionLost_ = false;
-  ActionManager::OnShopStatusChanged.Remove(this, &InterstitialListener::OnShopStatusChanged);
+  heldFreezes_ = 0;
+  connectionLost_ = false;
+  ActionManager::ChangeTimeScaleStatus.Remove(this, &InterstitialListener::OnTimeScaleStatusChanged);
   ActionManager::OnInternetConnectionFailed.Remove(this, &InterstitialListener::OnInternetConnectionFailed);
   ActionManager::OnInternetConnectionSuccess.Remove(this, &InterstitialListener::OnInternetConnectionSuccess);
-  ActionManager::OnShopStatusChanged.Add(this, &InterstitialListener::OnShopStatusChanged);
+  ActionManager::ChangeTimeScaleStatus.Add(this, &InterstitialListener::OnTimeScaleStatusChanged);
   ActionManager::OnInternetConnectionFailed.Add(this, &InterstitialListener::OnInternetConnectionFailed);
   ActionManager::OnInternetConnectionSuccess.Add(this, &InterstitialListener::OnInternetConnectionSuccess);
   interstitialWaitTime = AdsRemote::InterstitialTime();
@@ -69,9 +70,10 @@ engine::Sequence InterstitialListener::Clock(bool startNextFrame) {
   // Nor in the middle of a press: the break would cover the button under the finger and swallow
   // its release (a NEXT on the win panel). The press goes through first, also a level change
   // that its release starts; the request follows the frame after the finger has lifted.
-  // Nor over the open shop, whose counter it would fly its gift to unseen, nor under the
-  // connection-error panel, which would cover the ad's close button and give time back too early.
-  while (waitForOtherProcess || shopOpen_ || connectionLost_ || engine::Input::touchCount() > 0)
+  // Nor over a panel that holds the game still, such as the shop, whose counter the gift would fly
+  // to unseen, nor under the connection-error panel, which would cover the ad's close button and
+  // give time back too early.
+  while (waitForOtherProcess || heldFreezes_ > 0 || connectionLost_ || engine::Input::touchCount() > 0)
     co_await engine::NextFrame{};
   // This clock ends here; the next one starts from the answer.
   interstitialCoroutine = {};
@@ -86,6 +88,12 @@ engine::Sequence InterstitialListener::Clock(bool startNextFrame) {
         if (InterstitialListener* l = self.Get()) l->StartInterTimer();
       });
   requesting_ = false;
+}
+
+void InterstitialListener::OnTimeScaleStatusChanged(bool stopTimeScale) {
+  // A release without a freeze is ignored, as the time control ignores it.
+  if (stopTimeScale) ++heldFreezes_;
+  else if (heldFreezes_ > 0) --heldFreezes_;
 }
 
 void InterstitialListener::OnRewardedWatched() {

@@ -4,14 +4,15 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/time/sequence.h"
-#include "framework/Scripts/Enums.h"
 
 namespace Tandrel {
 
 // The clock that paces interstitials: counts seconds of real time from the first play of the
 // process and, every "interstitial_time" seconds, asks for a coffee break. It holds while a
 // rewarded ad is on screen, and a rewarded ad watched to its reward starts the period again. A
-// request that falls due while a finger is on the screen waits until it has lifted.
+// request that falls due while a finger is on the screen waits until it has lifted; one that falls
+// due while a panel holds the game still (the shop, the settings) or the connection-error panel is
+// open waits until that panel has closed.
 // One instance survives scene loads and keeps counting across level changes.
 class CoffeeBreakLoadingBar;
 
@@ -35,7 +36,7 @@ class InterstitialListener : public engine::Component {
   void OnGameStart();
   void OnGameFail();
   void OnOfferPanelStatusChanged(bool obj) { waitForOtherProcess = obj; }
-  void OnShopStatusChanged(CallbackStatus status) { shopOpen_ = status == CallbackStatus::Start; }
+  void OnTimeScaleStatusChanged(bool stopTimeScale);
   void OnInternetConnectionFailed() { connectionLost_ = true; }
   void OnInternetConnectionSuccess() { connectionLost_ = false; }
 
@@ -51,7 +52,8 @@ class InterstitialListener : public engine::Component {
   // the clock is raising its request: a clock started from its answer must not start inside it
   bool requesting_ = false;
   // The seconds go on counting while these panels are open; only the request waits for them.
-  bool shopOpen_ = false;
+  // freezes of game time raised and not yet released, counted as the game's time control counts them
+  int heldFreezes_ = 0;
   bool connectionLost_ = false;
   // kept between restarts of the clock, so a restart during play takes no heap block
   std::vector<CoffeeBreakLoadingBar*> bars_;

@@ -151,12 +151,20 @@ TEST_F(ClockTest, AFingerOnTheScreenHoldsTheRequestUntilItLifts) {
   }
 }
 
-// The open shop and the connection-error panel keep the request back until they close, and their
-// seconds still count: a visit inside the period changes nothing, one across its end gets the break
-// on closing.
-TEST_F(ClockTest, TheShopAndTheConnectionPanelHoldTheRequestUntilTheyClose) {
-  const std::function<void()> openShop = [] { ActionManager::OnShopStatusChanged(CallbackStatus::Start); };
-  const std::function<void()> closeShop = [] { ActionManager::OnShopStatusChanged(CallbackStatus::Complete); };
+// A panel that holds the game still (the shop, the settings) and the connection-error panel keep the
+// request back until they close, and their seconds still count: a visit inside the period changes
+// nothing, one across its end gets the break on closing.
+TEST_F(ClockTest, HoldingPanelsAndTheConnectionPanelHoldTheRequestUntilTheyClose) {
+  // Two holds at once (an ad over the open shop) keep it back until the last has gone.
+  const std::function<void()> openPanels = [] {
+    ActionManager::ChangeTimeScaleStatus(true);
+    ActionManager::ChangeTimeScaleStatus(true);
+  };
+  const std::function<void()> closePanels = [] {
+    ActionManager::ChangeTimeScaleStatus(false);
+    ActionManager::ChangeTimeScaleStatus(false);
+    ActionManager::ChangeTimeScaleStatus(false);  // one release too many is ignored
+  };
   const std::function<void()> goOffline = [] { ActionManager::OnInternetConnectionFailed(); };
   const std::function<void()> retried = [] { ActionManager::OnInternetConnectionSuccess(); };
   struct Case {
@@ -166,8 +174,8 @@ TEST_F(ClockTest, TheShopAndTheConnectionPanelHoldTheRequestUntilTheyClose) {
     float openAt, openSeconds;  // from the play
     double expected;            // seconds from the play to the request
   } cases[] = {
-      {"shop open across the end of the period", openShop, closeShop, 70, 20, 90},
-      {"shop closed before the end", openShop, closeShop, 60, 10, 75},
+      {"panels open across the end of the period", openPanels, closePanels, 70, 20, 90},
+      {"panels closed before the end", openPanels, closePanels, 60, 10, 75},
       {"offline across the end of the period", goOffline, retried, 74, 30, 104},
       {"back online before the end", goOffline, retried, 10, 30, 75},
   };
