@@ -81,15 +81,16 @@ void BannerInset::LateUpdate() {
   auto* rect = GetComponent<engine::RectTransform>();
   if (!rect) return;
   float inset = 0;
+  // Kept clear from the scene's first frame, before the band shows: the first banner of a session
+  // loads some seconds in, and content that rose then moved a button from under the finger.
   Tandrel::BannerCanvas* banner = Tandrel::BannerCanvas::instance.Get();
-  engine::RectTransform* band = banner ? banner->bannerArea.Get() : nullptr;
-  if (band && band->gameObject().activeInHierarchy()) {
+  if (banner && banner->bannerArea) {
     engine::Canvas* canvas = rect->canvas();
     const float scale = canvas ? canvas->scaleFactor() : 1;
     // The band is in screen pixels above the screen's bottom; the safe area already lifts this
     // rectangle by the bottom inset.
     const engine::ScreenProfile& screen = gameObject().world().screen();
-    inset = std::max(0.0f, band->sizeDelta().y - screen.safeArea.y) / (scale > 0 ? scale : 1);
+    inset = std::max(0.0f, Tandrel::BannerCanvas::BandHeight(screen) - screen.safeArea.y) / (scale > 0 ? scale : 1);
   }
   if (inset == applied_) return;
   // The safe area refits the anchors; the offset rides on top of them.

@@ -44,7 +44,7 @@ class BannerAdView : public engine::Component {
 };
 
 // Keeps the game screen's content clear of the banner band: raises the bottom of its rectangle
-// by the band's height while the band is shown.
+// by the band's height, whether the band shows yet or not.
 class BannerInset : public engine::Component {
  public:
   void LateUpdate() override;

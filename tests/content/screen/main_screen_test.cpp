@@ -464,6 +464,26 @@ TEST_P(MainScreenLayoutTest, ThePlayButtonLeavesTheWholeFieldInView) {
   EXPECT_GT(cells, 0);
 }
 
+// The first banner of a session loads a few seconds into the level: nothing the player may be
+// reaching for moves when it comes.
+TEST_P(MainScreenLayoutTest, NothingMovesWhenTheFirstBannerArrives) {
+  Open(GetParam());
+  auto bannerUp = [&] {
+    Tandrel::BannerCanvas* banner = Tandrel::BannerCanvas::instance.Get();
+    return banner && banner->bannerArea && banner->bannerArea->gameObject().activeInHierarchy();
+  };
+  ASSERT_FALSE(bannerUp());
+  auto* play = world->FindObjectOfType<Tandrel::PlayButton>();
+  ASSERT_NE(play, nullptr);
+  const engine::Rect before = play->GetComponent<engine::RectTransform>()->ScreenRect();
+  for (int i = 0; i < 900 && !bannerUp(); ++i) world->StepFrames(1);
+  ASSERT_TRUE(bannerUp());
+  world->StepFrames(2);
+  const engine::Rect after = play->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.x, before.x);
+}
+
 // A swipe that ends between two cards settles on whole cards: no card is left cut through at
 // either edge, whatever the swipe's length (a peek at the row's far end is the only part-card).
 TEST_P(MainScreenLayoutTest, ASwipeOfTheTrapRowSettlesOnWholeCards) {
