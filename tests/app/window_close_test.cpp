@@ -28,11 +28,11 @@ TEST_P(WindowCloseTest, GameQuitsWithStatusZeroAndKeepsItsProgress) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string game = app_test::GamePath();
-  // The built-in player presses Play and buys the tutorial's trap (the save file appears), then the
-  // window goes.
+  // The built-in player presses Play and buys the tutorial's trap (the save file records it), then
+  // the window goes.
   const std::string script = "\"$0\" --bot --seed 1 --seconds 60 --data-dir \"$1\" & pid=$!; "
                              "for i in $(seq 100); do xdotool search --name Trapfall >/dev/null && break; sleep 0.1; done; "
-                             "for i in $(seq 200); do [ -f \"$1/GameData.json\" ] && break; sleep 0.1; done; sleep 0.5; "
+                             "for i in $(seq 200); do grep -qs gridId \"$1/GameData.json\" && break; sleep 0.1; done; sleep 0.5; "
                              "xdotool search --name Trapfall " + how + "; wait $pid; echo $? > \"$1/status\"";
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   ASSERT_EQ(app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1200x2000x24", "/bin/sh", "-c", script, game,
@@ -48,7 +48,8 @@ TEST_P(WindowCloseTest, GameQuitsWithStatusZeroAndKeepsItsProgress) {
   const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
   ASSERT_TRUE(prefs.is_object());
   EXPECT_GE(prefs.value("current_tutorial_index", 0), 1) << "the tutorial's purchase is kept";
-  EXPECT_TRUE(fs::exists(dir / "data" / "GameData.json")) << "and the trap it placed";
+  EXPECT_NE(app_test::ReadFile(dir / "data" / "GameData.json").find("gridId"), std::string::npos)
+      << "and the trap it placed";
   fs::remove_all(dir);
 }
 

@@ -46,6 +46,7 @@ void GameDataController::ReadData() {
   }
   if (!dataManager->HasJSONData<GameData>()) {
     StartFresh();
+    StoreFreshRecord();
     FinishPendingLevelChange();
     return;
   }
@@ -60,6 +61,7 @@ void GameDataController::ReadData() {
   }
   StartFresh();
   if (saved) {
+    StoreFreshRecord();
     FinishPendingLevelChange();
     return;
   }
@@ -71,15 +73,16 @@ void GameDataController::ReadData() {
                      "\" could not be read nor copied; it is left in place and this layout is not saved");
     return;
   }
-  // Empty text reads like no file. Anything else could not be read: the reader has kept it aside as
-  // ".corrupt-N", and the fresh record replaces it at once so that the start money is given once for it.
-  std::optional<std::string> text = engine::World::Current().dataFolder().ReadFile(fileName);
-  const bool blank = text && std::all_of(text->begin(), text->end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-  });
-  if (blank) return;
-  // The reader has said what was wrong and where the copy is: one line per damaged file.
-  WriteData();
+  // The reader has said what was wrong and where it kept the copy (".corrupt-N"), one line per
+  // damaged file; empty text reads like no file. The fresh record takes its place.
+  StoreFreshRecord();
+}
+
+// The fresh record goes to disk at once, after the money it gave: the start money is given once,
+// not again at every start until the first trap is placed. Money that could not be stored keeps
+// the record off the disk, so the next start gives it again rather than never.
+void GameDataController::StoreFreshRecord() {
+  if (Tandrel::PrefManager::Save()) WriteLayout();
 }
 
 void GameDataController::WriteData() { WriteLayout(); }

@@ -40,6 +40,7 @@ class GameDataController : public Tandrel::Singleton<GameDataController> {
  private:
   GameData* GetGameData() { return &gameData; }
   void StartFresh();
+  void StoreFreshRecord();
   // Ends a move to the next level that a killed game left half done.
   void FinishPendingLevelChange();
   // WriteData with its outcome: false when the file was not replaced.

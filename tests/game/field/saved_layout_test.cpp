@@ -31,12 +31,16 @@ bool Logged(engine::World& w, const std::string& text) { return w.log().Contains
 
 class SavedLayoutTest : public FieldFixture, public ::testing::Test {};
 
-TEST_F(SavedLayoutTest, AFreshInstallGivesTheStartMoneyAndWritesOnlyAtTheFirstPlacement) {
+TEST_F(SavedLayoutTest, AFreshInstallGivesTheStartMoneyOnceAndWritesEachPlacement) {
   Load();
   EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50);
   EXPECT_TRUE(Saved().obstacleDatas.empty());
   EXPECT_EQ(Saved().unlockedTypes, std::vector<ObstacleType>{ObstacleType::Pike});
-  EXPECT_FALSE(SaveFileExists());
+  // The fresh record is on disk at once: starting again before any trap is placed gives no second gift.
+  ASSERT_TRUE(SaveFileExists());
+  EXPECT_TRUE(FileRecords().empty());
+  Load();
+  EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 50);
 
   ObstacleBase* spawned = nullptr;
   ActionManager::OnObstacleSpawned.Add([&](ObstacleBase* o) { spawned = o; });
@@ -192,14 +196,11 @@ TEST_F(SavedLayoutTest, AnUnreadableSaveStartsAFreshRecordOnceAndKeepsTheBrokenC
     EXPECT_TRUE(Saved().obstacleDatas.empty());
     EXPECT_EQ(Saved().unlockedTypes, std::vector<ObstacleType>{ObstacleType::Pike});
     EXPECT_EQ(std::filesystem::exists(dataDir / "GameData.json.corrupt-1"), c.broken);
-    if (c.broken) {
-      EXPECT_TRUE(FileRecords().empty());
-      // The fresh record is on disk: the next start gives no second gift.
-      Load();
-      EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 60);
-    } else {
-      EXPECT_EQ(SaveText(), c.text);
-    }
+    EXPECT_TRUE(FileRecords().empty());
+    EXPECT_NE(SaveText(), c.text) << "the fresh record took the file's place";
+    // The fresh record is on disk: the next start gives no second gift.
+    Load();
+    EXPECT_EQ(Tandrel::PrefManager::GetMoney(), 60);
   }
 }
 
