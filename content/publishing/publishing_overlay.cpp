@@ -23,8 +23,8 @@ namespace {
 // Above the screen and its module panels.
 constexpr int kOverlaySortingOrder = 100;
 
-void BuildErrorPanel(engine::Transform& canvas, engine::Transform& safe, const StartupSceneData& data) {
-  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, data, "Network Dim", "Network Error Panel");
+void BuildErrorPanel(engine::Transform& canvas, engine::Transform& safe) {
+  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, "Network Dim", "Network Error Panel");
   auto& errorPanel = canvas.gameObject().AddComponent<Tandrel::NetworkErrorPanel>();
   errorPanel.dimeBG = view.dim;
   errorPanel.panelGO = view.panel;
@@ -50,7 +50,7 @@ void BuildPublishingOverlay(engine::World& w) {
   canvas.SetSortingOrder(kOverlaySortingOrder);
   RectTransform& safe = ui::Stretch("Safe Area", canvasObject.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
-  BuildErrorPanel(canvasObject.transform(), safe.transform(), data);
+  BuildErrorPanel(canvasObject.transform(), safe.transform());
   BuildToast(canvasObject.transform(), safe.transform());
   auto& listener = w.CreateGameObject("NetworkListener").AddComponent<Tandrel::TandrelNetworkListener>();
   listener.listeningWaitTime = data.listeningWaitTime;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/modules/module_kit.h"
 #include "content/startup/logo_view.h"
 #include "content/ui/ui_kit.h"
 #include "engine/anim/animator.h"
@@ -41,10 +42,6 @@ StartupSceneData LoadStartupSceneData(engine::World& world) {
   data.tagline = doc.value("tagline", data.tagline);
   data.logoSeconds = std::max(0.05f, doc.value("logoSeconds", data.logoSeconds));
   data.listeningWaitTime = std::max(0.5f, doc.value("listeningWaitTime", data.listeningWaitTime));
-  data.offlineTitle = doc.value("offlineTitle", data.offlineTitle);
-  data.offlineMessage = doc.value("offlineMessage", data.offlineMessage);
-  data.retryCaption = doc.value("retryCaption", data.retryCaption);
-  data.waitingText = doc.value("waitingText", data.waitingText);
   return data;
 }
 
@@ -69,8 +66,9 @@ void BuildLogo(engine::Transform& parent, const StartupSceneData& data) {
                                     data.tagline, 60, Palette::Cream());
   auto& animator = logo.gameObject().AddComponent<engine::Animator>();
   animator.SetController(LogoController(data.logoSeconds));
-  engine::Text& waiting = ui::Label(ui::Place("Waiting", parent, {0.5f, 0.5f}, {0, -260}, {900, 80}), data.waitingText,
-                                    48, Palette::Cream());
+  // Under the logo while the start-up still waits for the network after the logo has ended.
+  engine::Text& waiting = modules::LocalLabel(ui::Place("Waiting", parent, {0.5f, 0.5f}, {0, -260}, {900, 80}),
+                                              Tandrel::TextName::CONNECTING_TEXT, 48, Palette::Cream());
   waiting.gameObject().SetActive(false);
   auto& view = logo.gameObject().AddComponent<LogoView>();
   view.animator = &animator;
@@ -80,8 +78,8 @@ void BuildLogo(engine::Transform& parent, const StartupSceneData& data) {
   logo.gameObject().AddComponent<Tandrel::SDKLogoAnimationEventHandler>();
 }
 
-void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe, const StartupSceneData& data) {
-  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, data, "Connection Dim", "Connection Panel");
+void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe) {
+  const ConnectionPanelView view = BuildConnectionPanelView(canvas, safe, "Connection Dim", "Connection Panel");
   auto& failed = canvas.gameObject().AddComponent<Tandrel::SDKNetworkFailedPanel>();
   failed.dimeBG = view.dim;
   failed.panelGO = view.panel;
@@ -111,7 +109,7 @@ void BuildStartupScene(engine::World& w) {
   RectTransform& safe = ui::Stretch("Safe Area", canvasObject.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
   BuildLogo(safe.transform(), data);
-  BuildConnectionPanel(canvasObject.transform(), safe.transform(), data);
+  BuildConnectionPanel(canvasObject.transform(), safe.transform());
   BuildToast(canvasObject.transform(), safe.transform());
   w.CreateGameObject("ServicesController").AddComponent<Tandrel::ServicesController>();
   w.CreateGameObject("TandrelCore").AddComponent<Tandrel::TandrelCore>();
@@ -123,18 +121,19 @@ void BuildStartupScene(engine::World& w) {
 void RegisterStartupScene(engine::World& world) { world.scenes().Register("Startup", 0, BuildStartupScene); }
 
 ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::Transform& safe,
-                                             const StartupSceneData& data, const std::string& dimName,
-                                             const std::string& panelName) {
+                                             const std::string& dimName, const std::string& panelName) {
+  using Tandrel::TextName;
   RectTransform& dim = ui::Stretch(dimName, canvas);
   ui::Fill(dim, Palette::Dim(), true);
   RectTransform& panel = ui::Place(panelName, safe, {0.5f, 0.5f}, {0, 0}, {860, 640});
   ui::Fill(panel, Palette::Cream(), true);
-  ui::Label(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}), data.offlineTitle, 72,
-            Palette::Ink());
-  ui::Label(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}), data.offlineMessage, 44,
-            Palette::SoftInk(), false);
-  engine::Button& retry = ui::ButtonBox(ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150}),
-                                        Palette::Green(), data.retryCaption, 60);
+  modules::LocalLabel(ui::Place("Title", panel.transform(), {0.5f, 1}, {0, -50}, {780, 110}),
+                      TextName::OFFLINE_TITLE_TEXT, 72, Palette::Ink());
+  modules::LocalLabel(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}),
+                      TextName::OFFLINE_MESSAGE_TEXT, 44, Palette::SoftInk(), false);
+  RectTransform& button = ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150});
+  engine::Button& retry = ui::ButtonBox(button, Palette::Green(), "", 60);
+  modules::LocalLabelIn(button.transform(), "Caption", TextName::RETRY_CONNECTION_TEXT, 60, engine::Color::White());
   // Under the safe area, so the panel and its button sit on top of the dimming.
   dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
   dim.gameObject().SetActive(false);

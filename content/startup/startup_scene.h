@@ -21,24 +21,18 @@ struct StartupSceneData {
   std::string tagline = "G A M E S";
   float logoSeconds = 1.2f;
   float listeningWaitTime = 5;
-  std::string offlineTitle = "No connection";
-  std::string offlineMessage = "Check your connection and try again.";
-  std::string retryCaption = "Retry";
-  // under the logo while the start-up still waits for the network after the logo has ended
-  std::string waitingText = "Connecting…";
 };
 StartupSceneData LoadStartupSceneData(engine::World& world);
 
 // The no-connection panel both scenes show, hidden: a dimming under the safe area, the panel with
-// its texts and the retry button. The caller adds the component that opens it.
+// its texts in the player's language and the retry button. The caller adds the component that opens it.
 struct ConnectionPanelView {
   engine::GameObject* dim = nullptr;
   engine::GameObject* panel = nullptr;
   engine::Button* retry = nullptr;
 };
 ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::Transform& safe,
-                                             const StartupSceneData& data, const std::string& dimName,
-                                             const std::string& panelName);
+                                             const std::string& dimName, const std::string& panelName);
 
 // A hidden toast band `bottom` units above the safe area's foot.
 struct ToastView {

@@ -72,6 +72,10 @@ constexpr std::array<Entry, kTextNameCount> kTexts{{
     {TextName::BALL_THROWER_NAME, "BALL_THROWER_NAME", "Ball Thrower"},
     {TextName::JUMPER_NAME, "JUMPER_NAME", "Jumper"},
     {TextName::TURN_NAME, "TURN_NAME", "Turn"},
+    {TextName::OFFLINE_TITLE_TEXT, "OFFLINE_TITLE_TEXT", "No connection"},
+    {TextName::OFFLINE_MESSAGE_TEXT, "OFFLINE_MESSAGE_TEXT", "Trapfall needs the internet.;Check your connection and try again."},
+    {TextName::RETRY_CONNECTION_TEXT, "RETRY_CONNECTION_TEXT", "Retry"},
+    {TextName::CONNECTING_TEXT, "CONNECTING_TEXT", "Connecting…"},
 }};
 
 constexpr bool InOrder() {

@@ -72,9 +72,14 @@ enum class TextName : int32_t {
   BALL_THROWER_NAME,
   JUMPER_NAME,
   TURN_NAME,
+  // the start-up scene and the connection panel
+  OFFLINE_TITLE_TEXT,
+  OFFLINE_MESSAGE_TEXT,
+  RETRY_CONNECTION_TEXT,
+  CONNECTING_TEXT,
 };
 
-inline constexpr int kTextNameCount = static_cast<int>(TextName::TURN_NAME) + 1;
+inline constexpr int kTextNameCount = static_cast<int>(TextName::CONNECTING_TEXT) + 1;
 
 // The member name of a text ("SOUND"); "Default" for Default.
 std::string_view KeyOf(TextName name);
