@@ -131,9 +131,10 @@ ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::
                       TextName::OFFLINE_TITLE_TEXT, 72, Palette::Ink());
   modules::LocalLabel(ui::Place("Message", panel.transform(), {0.5f, 1}, {0, -180}, {780, 200}),
                       TextName::OFFLINE_MESSAGE_TEXT, 44, Palette::SoftInk(), false);
-  RectTransform& button = ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {420, 150});
+  RectTransform& button = ui::Place("Retry Button", panel.transform(), {0.5f, 0}, {0, 60}, {600, 150});
   engine::Button& retry = ui::ButtonBox(button, Palette::Green(), "", 60);
-  modules::LocalLabelIn(button.transform(), "Caption", TextName::RETRY_CONNECTION_TEXT, 60, engine::Color::White());
+  modules::LocalLabel(ui::Stretch("Caption", button.transform(), 24), TextName::RETRY_CONNECTION_TEXT, 60,
+                      engine::Color::White());
   // Under the safe area, so the panel and its button sit on top of the dimming.
   dim.transform().SetSiblingIndex(safe.GetSiblingIndex());
   dim.gameObject().SetActive(false);

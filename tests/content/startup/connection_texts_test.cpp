@@ -90,6 +90,10 @@ void ExpectShown(engine::Text* label, const std::string& expected, const std::st
   EXPECT_EQ(label->text(), expected) << where;
   EXPECT_TRUE(label->layout().fits) << where << ": \"" << label->text() << "\" overflows";
   EXPECT_GE(label->resolvedFontSize(), 40 - 0.01f) << where;
+  // A title or a button caption broken over two lines reads as cramped.
+  if (where.ends_with("Title") || where.ends_with("Caption")) {
+    EXPECT_EQ(label->layout().lines.size(), 1u) << where << ": \"" << label->text() << "\" wraps";
+  }
   const engine::Font& font = engine::Font::Get(label->fontStyle());
   const std::string& s = label->text();
   for (size_t i = 0; i < s.size();) {
