@@ -1,5 +1,6 @@
 #include "app/lib/bot_player.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace app {
@@ -34,8 +35,9 @@ const Field kFields[] = {
 };
 
 std::string Text(double v) {
-  nlohmann::json j = v;
-  return j.dump();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 }  // namespace

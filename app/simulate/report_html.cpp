@@ -86,7 +86,7 @@ std::string KindColour(const std::vector<std::string>& kinds, const std::string&
 
 // Players keep their colour in every chart.
 std::string SkillColour(const std::vector<std::string>& skills, const std::string& skill) {
-  static const char* const colours[] = {"#e4572e", "#f3a712", "#1982c4", "#6a4c93", "#8ac926", "#17becf"};
+  static const char* const colours[] = {"#1982c4", "#f3a712", "#6a4c93", "#8ac926", "#17becf", "#52606d"};
   const size_t i = static_cast<size_t>(std::find(skills.begin(), skills.end(), skill) - skills.begin());
   return colours[std::min<size_t>(i, 5)];
 }
