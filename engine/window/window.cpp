@@ -25,6 +25,13 @@ bool DisplayNamed() {
 
 }  // namespace
 
+std::optional<GlProfile> ParseGlProfile(std::string_view name) {
+  if (name == "auto") return GlProfile::Auto;
+  if (name == "desktop") return GlProfile::Desktop;
+  if (name == "es") return GlProfile::Es;
+  return std::nullopt;
+}
+
 Window::~Window() { Close(); }
 
 bool Window::lost() const { return DisplayWatch::Lost(); }
@@ -70,21 +77,31 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale)));
 
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+  // Each try gets a window of its own: the pixel format and the GL library (GLX or EGL) that SDL
+  // picks for a window follow the attributes set when it is made.
+  std::string failures;
+  for (const GlProfile profile : {GlProfile::Desktop, GlProfile::Es}) {
+    if (options.gl != GlProfile::Auto && options.gl != profile) continue;
+    const bool es = profile == GlProfile::Es;
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (!window_) {
-    LogWarning(std::string("Graphics: cannot open a window (") + sdl_->GetError() + "); running headless");
-    Close();
-    return false;
+    if (window_) context_ = sdl_->GL_CreateContext(window_);
+    if (context_) {
+      profile_ = profile;
+      break;
+    }
+    failures += std::string(failures.empty() ? "" : "; ") + (es ? "OpenGL ES 3.0: " : "OpenGL 3.3 core: ") +
+                (window_ ? "" : "no window, ") + sdl_->GetError();
+    if (window_) sdl_->DestroyWindow(window_);
+    window_ = nullptr;
   }
-  context_ = sdl_->GL_CreateContext(window_);
   if (!context_) {
-    LogWarning(std::string("Graphics: no OpenGL 3.3 core context (") + sdl_->GetError() + "); running headless");
+    LogWarning("Graphics: no OpenGL context (" + failures + "); running headless");
     Close();
     return false;
   }
@@ -99,6 +116,7 @@ void Window::Close() {
   context_ = nullptr;
   if (window_) sdl_->DestroyWindow(window_);
   window_ = nullptr;
+  profile_ = GlProfile::Auto;
   DisplayWatch::Stop();
   if (videoStarted_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
