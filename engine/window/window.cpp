@@ -10,6 +10,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/sdl_library.h"
 #include "engine/window/display_watch.h"
+#include "engine/window/event_router.h"
 
 namespace engine {
 namespace {
@@ -161,59 +162,23 @@ Rect Window::ContentRect() const {
   return Fit(screen_, {static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight())});
 }
 
-Vec2 Window::ToScreen(float x, float y) const {
-  int w = 0, h = 0;
-  sdl_->GetWindowSize(window_, &w, &h);
-  return WindowToScreen(screen_, {static_cast<float>(w), static_cast<float>(h)}, {x, y});
-}
-
 void Window::PumpEvents(World& world) {
   if (!window_) return;
   if (DisplayWatch::Lost()) {
     world.Quit();
     return;
   }
-  const Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  auto windowSize = [this] {
+    int w = 0, h = 0;
+    sdl_->GetWindowSize(window_, &w, &h);
+    return Vec2{static_cast<float>(w), static_cast<float>(h)};
+  };
+  Vec2 size = windowSize();
   SDL_Event e;
   while (sdl_->PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        world.Quit();
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.Quit();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SetApplicationFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.SetApplicationFocus(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || !events_.mouseButton) break;
-        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        events_.mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !events_.mouseMove) break;
-        events_.mouseMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        if (!events_.touch) break;
-        int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 3;
-        events_.touch(static_cast<int64_t>(e.tfinger.fingerId), phase,
-                      {e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (e.key.repeat || !events_.key) break;
-        events_.key(static_cast<int>(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-        break;
-      default:
-        break;
-    }
+    // Points after a resize belong to the new size.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) size = windowSize();
+    RouteWindowEvent(e, screen_, size, events_, world);
   }
 }
 

@@ -83,8 +83,6 @@ class Window {
   static Vec2 WindowToScreen(const ScreenProfile& screen, Vec2 windowSize, Vec2 windowPoint);
 
  private:
-  Vec2 ToScreen(float windowX, float windowY) const;
-
   const SdlLibrary* sdl_ = nullptr;  // opened with the first window
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
