@@ -83,6 +83,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             Text(o.screenshotDir));
   cli.Value(game, "--screenshot-every", "N", "frames between screenshots (default 30)",
             "--screenshot-every needs a count of at least 1", Count(o.screenshotEvery, 1, kMost));
+  cli.Value(game, "--gl", "G",
+            "desktop | es | auto: the window's OpenGL, desktop 3.3 or\nES 3.0 (default auto: desktop where it can be made,\nelse ES)",
+            "--gl needs desktop, es or auto", [&o](const std::string& v) {
+              const auto gl = engine::ParseGlProfile(v);
+              if (gl) o.gl = *gl;
+              return gl.has_value();
+            });
   cli.Value(game, "--draw-from", "N",
             "open the window only at frame N; the frames before\nrun headless on the manual clock (pictures late in a\nrun, cheaply)",
             "--draw-from needs a frame of at least 0", Count(o.drawFrom, 0, kMost));

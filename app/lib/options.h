@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/lib/command_line.h"
+#include "engine/window/window.h"
 
 namespace app {
 
@@ -27,6 +28,7 @@ struct Options {
   std::optional<std::string> trace;
   std::optional<std::string> screenshotDir;
   int screenshotEvery = 30;
+  engine::GlProfile gl = engine::GlProfile::Auto;
   // The window opens at this frame; the frames before run headless on the manual clock.
   int drawFrom = 0;
   std::optional<std::string> scene;

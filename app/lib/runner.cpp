@@ -103,6 +103,7 @@ int RunGame(const Options& options) {
   engine::GraphicsOptions graphics;
   if (options.screenshotDir) graphics.screenshotDir = *options.screenshotDir;
   graphics.screenshotEvery = options.screenshotEvery;
+  graphics.window.gl = options.gl;
   auto openWindow = [&] {
     if (engine::EnableGraphics(world, graphics)) return;
     headless = true;

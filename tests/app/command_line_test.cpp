@@ -61,6 +61,7 @@ TEST(CommandLine, RefusalsAreOneLineNamingTheCommand) {
            {{"--frames", "-1"}, "--frames needs a count of at least 0", "trapfall"},
            {{"--seed", "x"}, "--seed needs a whole number", "trapfall"},
            {{"--backend", "ftp://x"}, "--backend needs embedded, none or an http:// address", "trapfall"},
+           {{"--gl=metal"}, "--gl needs desktop, es or auto", "trapfall"},
            {{"--max-save-mb=0"}, "--max-save-mb needs a whole number of megabytes from 1 to 1048576", "trapfall"},
            {{"--colour=red"}, "unknown option: --colour", "trapfall"},
            {{"--bot", "stray"}, "unexpected argument: stray", "trapfall"},
@@ -99,7 +100,7 @@ TEST(CommandLine, HelpAndVersionForEachCommand) {
   const std::string help = app::ParseOptions({"--help"}).stop.text;
   for (const char* option : {"--headless", "--bot", "--levels N", "--frames N", "--seconds S", "--seed S", "--device D",
                              "--data-dir DIR", "--max-save-mb N", "--lang L", "--trace FILE", "--screenshot DIR",
-                             "--screenshot-every N", "--draw-from N", "--scene NAME", "--backend B", "--http-timeout S",
+                             "--screenshot-every N", "--gl G", "--draw-from N", "--scene NAME", "--backend B", "--http-timeout S",
                              "--verbose", "--fps", "--startup-cpu", "--manual-clock", "--version", "prefs", "simulate"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
