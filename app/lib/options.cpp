@@ -51,6 +51,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
   cli.Flag(game, "--headless", "run without a window (the default without a display)", o.headless);
   cli.Flag(game, "--bot", "let the built-in player play", o.bot);
+  cli.Value(game, "--player", "P", "how it plays: novice, casual, expert (default) or a\nplayer file (implies --bot)",
+            "--player needs novice, casual, expert or a player file", [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.player = v;
+              o.bot = true;
+              return true;
+            });
   cli.Value(game, "--levels", "N", "stop after N won levels", "--levels needs a count of at least 1",
             Count(o.levels, 1, kMost));
   cli.Value(game, "--frames", "N", "run N frames, then quit", "--frames needs a count of at least 0",

@@ -47,6 +47,24 @@ bool Shard(const std::string& text, int& index, int& count) {
          count >= 1 && index >= 1 && index <= count;
 }
 
+// "mix", or names separated by commas, each once.
+bool Skills(const std::string& text, std::vector<std::string>& skills) {
+  skills.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string name = text.substr(from, comma - from);
+    if (name.empty() || name.find_first_of(" /\\") != std::string::npos) return false;
+    std::vector<std::string> names = name == "mix" ? std::vector<std::string>{"novice", "casual", "expert"}
+                                                   : std::vector<std::string>{name};
+    for (const std::string& n : names)
+      if (std::find(skills.begin(), skills.end(), n) == skills.end()) skills.push_back(n);
+    from = comma + 1;
+  }
+  return !skills.empty();
+}
+
 }  // namespace
 
 namespace {
@@ -59,7 +77,8 @@ constexpr const char* kDescription =
     "  trapfall simulate --compare OLD NEW         two outputs' figures side by side";
 
 constexpr const char* kFooter =
-    "Exit status: 0 when every game was won, 1 when some failed, 2 for a usage error, 130 when stopped.";
+    "Exit status: 0 when every game was won or given up by its player, 1 when some failed, 2 for a usage\n"
+    "error, 130 when stopped.";
 
 }  // namespace
 
@@ -79,6 +98,24 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
             [&o](const std::string& v) { return LevelRange(v, o.firstLevel, o.lastLevel); });
   cli.Flag(run, "--fresh", "each level from a fresh player's data, not from what\nwinning the ones before leaves",
            o.fresh);
+  cli.Value(run, "--skill", "S",
+            "who plays: novice, casual, expert (default), mix (all\nthree), or names of the players file, separated by\ncommas",
+            "--skill needs novice, casual, expert, mix or player names separated by commas",
+            [&o](const std::string& v) { return Skills(v, o.skills); });
+  cli.Value(run, "--players", "FILE",
+            "player models (reaction, buying, placement,\npatience...) over the built-in ones",
+            "--players needs a file", [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.players = v;
+              return true;
+            });
+  cli.Value(run, "--remote-config", "FILE",
+            "play under this remote configuration (an object of key\nto text value, served to the game as the backend\nserves it)",
+            "--remote-config needs a file", [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.remoteConfig = v;
+              return true;
+            });
   cli.Value(run, "--seeds", "K", "seeds 1 to K (default 8)", "--seeds needs a count of at least 1",
             [&o, &seedsGiven](const std::string& v) {
               int k = 0;

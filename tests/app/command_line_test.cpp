@@ -98,7 +98,7 @@ TEST(CommandLine, HelpAndVersionForEachCommand) {
   EXPECT_EQ(r.stop.text, app::VersionLine("trapfall") + "\n");
   // Every option the game has is in its help.
   const std::string help = app::ParseOptions({"--help"}).stop.text;
-  for (const char* option : {"--headless", "--bot", "--levels N", "--frames N", "--seconds S", "--seed S", "--device D",
+  for (const char* option : {"--headless", "--bot", "--player P", "--levels N", "--frames N", "--seconds S", "--seed S", "--device D",
                              "--data-dir DIR", "--max-save-mb N", "--lang L", "--trace FILE", "--screenshot DIR",
                              "--screenshot-every N", "--gl G", "--draw-from N", "--scene NAME", "--backend B", "--http-timeout S",
                              "--verbose", "--fps", "--startup-cpu", "--manual-clock", "--version", "prefs", "simulate"})
