@@ -23,6 +23,7 @@ const char* Usage() {
          "options:\n"
          "  --headless          run without a window (also the default without a display)\n"
          "  --bot               let the built-in player play\n"
+         "  --player P          how it plays: novice, casual, expert (default) or a player file\n"
          "  --levels N          stop after N won levels\n"
          "  --frames N          run N frames, then quit\n"
          "  --seconds S         run S seconds of game frames, then quit\n"
@@ -77,6 +78,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--player") {
+      if (!value(a, v) || v.empty()) return fail("--player needs novice, casual, expert or a player file");
+      o.player = v;
       o.bot = true;
     } else if (a == "--verbose") {
       o.verbose = true;

@@ -14,6 +14,8 @@ struct Options {
   Command command = Command::Play;
   bool headless = false;
   bool bot = false;
+  // The built-in player's model: novice, casual, expert (the default) or a player file.
+  std::optional<std::string> player;
   std::optional<int> frames;
   std::optional<double> seconds;
   std::optional<int> levels;
