@@ -22,13 +22,15 @@ extern char** environ;
 
 namespace app_test {
 
-int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out) {
+int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out,
+               const std::optional<std::filesystem::path>& err) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (out) posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err) posix_spawn_file_actions_addopen(&actions, 2, err->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

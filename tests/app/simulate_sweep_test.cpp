@@ -411,16 +411,16 @@ TEST(SimulateOptions, WhatTheCommandLineSays) {
                                        {{"--seeds", "0"}, "--seeds needs a count"},
                                        {{"--seed-list", "1,,2"}, "--seed-list needs whole numbers"},
                                        {{"--shard", "3/2"}, "--shard needs I/N"},
-                                       {{"--jobs"}, "--jobs needs a value"},
+                                       {{"--jobs"}, "--jobs needs a count of at least 1"},
                                        {{"--compare", "a"}, "--compare needs two outputs"},
                                        {{"merge"}, "merge needs the shard output folders"},
                                        {{"--colour"}, "unknown option: --colour"}}) {
     SimParse p = ParseSimOptions(c.args);
     EXPECT_FALSE(p.options);
-    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << p.error;
+    EXPECT_EQ(p.stop.text.rfind(c.error, 0), 0u) << p.stop.text;
   }
   SimParse p = ParseSimOptions({"--levels", "2-5", "--seed-list", "7,3,7", "--fresh", "--shard", "2/4", "--jobs", "6"});
-  ASSERT_TRUE(p.options) << p.error;
+  ASSERT_TRUE(p.options) << p.stop.text;
   EXPECT_EQ(p.options->firstLevel, 2);
   EXPECT_EQ(p.options->lastLevel, 5);
   EXPECT_EQ(p.options->seeds, (std::vector<uint32_t>{7, 3}));
