@@ -14,6 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "framework/DeviceClass/ObjectSizeSetter.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/CalcUtils.h"
@@ -27,8 +28,8 @@ void Show(const engine::Ref<engine::GameObject>& object, bool show) {
 }
 
 std::string Announcement(int gift) {
-  std::string text = InterstitialCoffeeBreak::kGiftAnnouncement;
-  text.replace(text.find("{0}"), 3, std::to_string(gift));
+  std::string text = Localized(TextName::COFFEE_BREAK_GIFT_TEXT);
+  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(gift));
   return text;
 }
 

@@ -40,8 +40,6 @@ class InterstitialCoffeeBreak : public engine::Component {
   int giftMultiplier = 1;
   int roundValue = 5;
 
-  static constexpr const char* kGiftAnnouncement = "+{0} Coin!";
-
   void Awake() override;
   void Start() override;
 

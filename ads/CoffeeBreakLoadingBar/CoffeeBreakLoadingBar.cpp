@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 namespace Tandrel {
 
@@ -30,7 +31,7 @@ void CoffeeBreakLoadingBar::OnInterstitialListenerStarted(int targetInterTime) {
     bar->SetMaxValue(static_cast<float>(std::max(1, targetInterTime)));
     bar->SetValueWithoutNotify(0);
   }
-  if (engine::Text* caption = adBreakTimeText.Get()) caption->SetText(kCaption);
+  if (engine::Text* caption = adBreakTimeText.Get()) caption->SetText(Localized(TextName::AD_BREAK_TEXT));
   scaleEffectCompleted = false;
   Show(true);
 }

@@ -10,9 +10,20 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "services/ads/ad_network.h"
 
 namespace content {
+namespace {
+
+// The active language's text with its {0} filled in.
+std::string WithNumber(Tandrel::TextName name, int number) {
+  std::string text = Tandrel::Localized(name);
+  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(number));
+  return text;
+}
+
+}  // namespace
 
 void AdOverlay::Awake() {
   if (AdOverlay* alive = instance.Get(); alive && alive != this) {
@@ -57,13 +68,15 @@ void AdOverlay::LateUpdate() {
                                   : 1000 + seconds;
   if (shownState != shownState_) {
     shownState_ = shownState;
-    if (engine::Text* t = title.Get()) t->SetText(rewarded ? "REWARDED AD" : "AD");
+    using Tandrel::TextName;
+    if (engine::Text* t = title.Get()) t->SetText(Tandrel::Localized(rewarded ? TextName::REWARDED_AD_TEXT : TextName::AD_TEXT));
     if (engine::Text* t = countdown.Get()) {
       std::string text;
       if (rewarded)
-        text = ad->rewardGranted ? "Reward earned! \xE2\x9C\x93" : "Reward in " + std::to_string(shownState) + " s";
+        text = ad->rewardGranted ? Tandrel::Localized(TextName::REWARD_EARNED_TEXT) + " \xE2\x9C\x93"
+                                 : WithNumber(TextName::REWARD_IN_TEXT, shownState);
       else
-        text = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap \xE2\x9C\x95 to go back";
+        text = seconds > 0 ? WithNumber(TextName::AD_ENDS_IN_TEXT, seconds) : Tandrel::Localized(TextName::AD_GO_BACK_TEXT);
       t->SetText(text);
     }
   }
