@@ -78,7 +78,7 @@ void BuildBannerCanvas(engine::World& w) {
   ad.SetSizeDelta({-24, Tandrel::BannerCanvas::kTabletBase - 20});
   ad.SetAnchoredPosition({0, -10});
   ui::Fill(ad, Color::FromHex("#FFF8E7"));
-  RectTransform& tag = ui::Place("Ad Tag", ad.transform(), {0, 0.5f}, {12, 0}, {110, 48});
+  RectTransform& tag = ui::Place("Ad Tag", ad.transform(), {0, 0.5f}, {12, 0}, {120, 48});
   ui::Fill(tag, Palette::Orange());
   LocalLabelIn(tag.transform(), "Text", TextName::AD_TEXT, 30, Color::White());
   RectTransform& pitch = ui::Place("Pitch", ad.transform(), {0.5f, 0.5f}, {40, 0}, {880, 90});
@@ -117,8 +117,13 @@ void BuildAdOverlay(engine::World& w) {
   RectTransform& safe = ui::Stretch("Safe Area", screen.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
 
-  RectTransform& title = ui::Place("Title", safe.transform(), {0, 1}, {40, -40}, {600, 110});
+  RectTransform& title = ui::Place("Title", safe.transform(), {0, 1}, {40, -40}, {820, 110});
   auto& titleText = ui::Label(title, "AD", 56, Palette::Gold(), true, engine::TextAnchor::MiddleLeft);
+  // "Rewarded ad" in a longer language stays on one line.
+  titleText.SetResizeTextForBestFit(true);
+  titleText.SetShrinkBeforeWrap(true);
+  titleText.SetResizeTextMinSize(40);
+  titleText.SetResizeTextMaxSize(56);
 
   RectTransform& card = ui::Place("Ad Card", safe.transform(), {0.5f, 0.5f}, {0, 60}, {900, 1000});
   ui::Fill(card, Color::FromHex("#3DA5FF"));
@@ -222,6 +227,7 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   // The offer, written at each break in the active language: longer words shrink to fit.
   auto& rwInfo = ui::Label(ui::Place("Info", rw.transform(), {1, 0.5f}, {-20, 0}, {580, 130}), "", 52, Color::White());
   rwInfo.SetResizeTextForBestFit(true);
+  rwInfo.SetShrinkBeforeWrap(true);
   rwInfo.SetResizeTextMinSize(36);
   rwInfo.SetResizeTextMaxSize(52);
   auto& rwComponent = rw.gameObject().AddComponent<Tandrel::CoffeeBreakRWButton>();
@@ -234,8 +240,10 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   RectTransform& first = ui::Stretch("Tutorial Panel 1", content.transform());
   first.SetOffsetMin({0, -230});
   ui::Fill(first, {0.12f, 0.16f, 0.29f, 0.94f}, true);
+  // Its lines stay whole: a longer language shrinks the text instead of breaking them.
   LocalLabel(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 150}, {780, 400}),
-             TextName::COFFEE_BREAK_TUTORIAL_TEXT, 52, Color::White());
+             TextName::COFFEE_BREAK_TUTORIAL_TEXT, 52, Color::White())
+      .SetShrinkBeforeWrap(true);
   RectTransform& firstTap = ui::Place("Tap", first.transform(), {0.5f, 0}, {0, 60}, {760, 150});
   engine::Button& firstButton = TutorialButton(firstTap, Palette::Blue(), TextName::TAP_TO_CONTINUE_TEXT);
   first.gameObject().SetActive(false);
@@ -243,7 +251,8 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   second.SetOffsetMin({0, -230});
   ui::Fill(second, {0.12f, 0.16f, 0.29f, 0.94f}, true);
   LocalLabel(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 250}, {780, 300}),
-             TextName::COFFEE_BREAK_DOUBLE_INFO_TEXT, 52, Color::White());
+             TextName::COFFEE_BREAK_DOUBLE_INFO_TEXT, 52, Color::White())
+      .SetShrinkBeforeWrap(true);
   RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 240}, {640, 150});
   engine::Button& twiceButton = TutorialButton(twice, Palette::Green(), TextName::DOUBLE_IT_TEXT, "\xE2\x96\xB6 {0}");
   RectTransform& go = ui::Place("Continue", second.transform(), {0.5f, 0}, {0, 60}, {640, 150});
@@ -287,7 +296,11 @@ void BuildCoffeeBreakLoadingBar(engine::World& w, engine::Transform& safeArea) {
   RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0, 1}, {180, -205}, {340, 60});
   RectTransform& barRect = ui::Place("Bar", holder.transform(), {0.5f, 0.5f}, {0, 0}, {340, 60});
   engine::Slider& bar = Bar(barRect, Palette::Navy(), Palette::Purple(), 6);
-  auto& caption = ui::LabelIn(barRect.transform(), "Caption", Tandrel::Localized(TextName::AD_BREAK_TEXT), 40, Color::White());
+  // A margin at either end, so that a longer language's caption stays clear of the bar's edges.
+  RectTransform& captionRect = ui::Stretch("Caption", barRect.transform());
+  captionRect.SetOffsetMin({10, 0});
+  captionRect.SetOffsetMax({-10, 0});
+  auto& caption = ui::Label(captionRect, Tandrel::Localized(TextName::AD_BREAK_TEXT), 40, Color::White());
   auto& loading = holder.gameObject().AddComponent<Tandrel::CoffeeBreakLoadingBar>();
   loading.loadingBarSlider = &bar;
   loading.adBreakTimeText = &caption;

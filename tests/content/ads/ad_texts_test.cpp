@@ -141,7 +141,7 @@ TEST_F(AdTextsTest, EveryShippedLanguageFitsTheCoffeeBreakTheAdsAndTheirNoticesO
       auto* loading = Named("Coffee Break Loading Bar")->GetComponent<Tandrel::CoffeeBreakLoadingBar>();
       loading->OnInterstitialListenerStarted(75);
       world->StepFrames(1);
-      ExpectShown(Label("Bar", "Caption"), Text(TextName::AD_BREAK_TEXT), where + "ad break Caption", 30);
+      ExpectShown(Label("Bar", "Caption"), Text(TextName::AD_BREAK_TEXT), where + "ad break Caption", 40);
 
       // The banner, then a break with its gift and interstitial.
       for (int frame = 0; frame < 60 * 30 && !Tandrel::MediationManager::Instance()->IsInterstitialReady(); ++frame)
