@@ -125,6 +125,9 @@ struct Case {
   bool online = true;
 };
 
+// Named in test listings by its name alone.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> Cases() {
   const std::string probeDate = "Date: Mon, 04 Jan 2027 12:00:00 GMT\r\n";
   return {
