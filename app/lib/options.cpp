@@ -23,6 +23,7 @@ const char* Usage() {
          "options:\n"
          "  --headless          run without a window (also the default without a display)\n"
          "  --bot               let the built-in player play\n"
+         "  --player P          how it plays: novice, casual, expert (default) or a player file\n"
          "  --levels N          stop after N won levels\n"
          "  --frames N          run N frames, then quit\n"
          "  --seconds S         run S seconds of game frames, then quit\n"
@@ -34,6 +35,8 @@ const char* Usage() {
          "  --trace FILE        write one JSON line per game event\n"
          "  --screenshot DIR    write PNG screenshots (windowed only)\n"
          "  --screenshot-every N  frames between screenshots (default 30)\n"
+         "  --gl G              desktop | es | auto: the window's OpenGL, desktop 3.3 or ES 3.0\n"
+         "                      (default auto: desktop where it can be made, else ES)\n"
          "  --draw-from N       open the window only at frame N; the frames before run headless\n"
          "                      on the manual clock (pictures late in a run, cheaply)\n"
          "  --scene NAME        start in another scene (Main skips the start-up; ragdoll-demo)\n"
@@ -76,6 +79,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--player") {
+      if (!value(a, v) || v.empty()) return fail("--player needs novice, casual, expert or a player file");
+      o.player = v;
+      o.bot = true;
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--fps") {
@@ -113,6 +120,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--screenshot") {
       if (!value(a, v) || v.empty()) return fail("--screenshot needs a folder");
       o.screenshotDir = v;
+    } else if (a == "--gl") {
+      const auto gl = value(a, v) ? engine::ParseGlProfile(v) : std::nullopt;
+      if (!gl) return fail("--gl needs desktop, es or auto");
+      o.gl = *gl;
     } else if (a == "--draw-from") {
       int n = 0;
       if (!value(a, v) || !ParseNumber(v, n) || n < 0) return fail("--draw-from needs a frame of at least 0");

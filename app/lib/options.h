@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/window/window.h"
+
 namespace app {
 
 // What the player or a script asked for on the command line.
@@ -12,6 +14,8 @@ struct Options {
   Command command = Command::Play;
   bool headless = false;
   bool bot = false;
+  // The built-in player's model: novice, casual, expert (the default) or a player file.
+  std::optional<std::string> player;
   std::optional<int> frames;
   std::optional<double> seconds;
   std::optional<int> levels;
@@ -23,6 +27,7 @@ struct Options {
   std::optional<std::string> trace;
   std::optional<std::string> screenshotDir;
   int screenshotEvery = 30;
+  engine::GlProfile gl = engine::GlProfile::Auto;
   // The window opens at this frame; the frames before run headless on the manual clock.
   int drawFrom = 0;
   std::optional<std::string> scene;

@@ -46,6 +46,24 @@ bool Shard(const std::string& text, int& index, int& count) {
          count >= 1 && index >= 1 && index <= count;
 }
 
+// "mix", or names separated by commas, each once.
+bool Skills(const std::string& text, std::vector<std::string>& skills) {
+  skills.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t comma = text.find(',', from);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string name = text.substr(from, comma - from);
+    if (name.empty() || name.find_first_of(" /\\") != std::string::npos) return false;
+    std::vector<std::string> names = name == "mix" ? std::vector<std::string>{"novice", "casual", "expert"}
+                                                   : std::vector<std::string>{name};
+    for (const std::string& n : names)
+      if (std::find(skills.begin(), skills.end(), n) == skills.end()) skills.push_back(n);
+    from = comma + 1;
+  }
+  return !skills.empty();
+}
+
 }  // namespace
 
 const char* SimUsage() {
@@ -56,6 +74,11 @@ const char* SimUsage() {
          "options:\n"
          "  --levels A-B        levels to play (default: every level of the resources)\n"
          "  --fresh             each level from a fresh player's data, not from what winning the ones before leaves\n"
+         "  --skill S           who plays: novice, casual, expert (default), mix (all three), or names\n"
+         "                      of the players file, separated by commas\n"
+         "  --players FILE      player models (reaction, buying, placement, patience...) over the built-in ones\n"
+         "  --remote-config FILE  play under this remote configuration (an object of key to text value,\n"
+         "                      served to the game as the backend serves it)\n"
          "  --seeds K           seeds 1 to K (default 8)\n"
          "  --seed-list A,B,..  these seeds\n"
          "  --jobs N            games at once (default: every core)\n"
@@ -68,7 +91,7 @@ const char* SimUsage() {
          "  --worker PROGRAM    run each game with PROGRAM instead of this executable\n"
          "  --help              this text\n"
          "\n"
-         "Exit status: 0 when every game was won, 1 when some failed, 2 for a usage error, 130 when stopped.\n";
+         "Exit status: 0 when every game was won or given up by its player, 1 when some failed, 2 for a usage error, 130 when stopped.\n";
 }
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
@@ -107,7 +130,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
       o.keepTraces = true;
     } else if (!hasValue) {
       return fail(a == "--levels" || a == "--seeds" || a == "--seed-list" || a == "--jobs" || a == "--resources" ||
-                          a == "--shard" || a == "--game-limit" || a == "--timeout" || a == "--worker"
+                          a == "--shard" || a == "--game-limit" || a == "--timeout" || a == "--worker" ||
+                          a == "--skill" || a == "--players" || a == "--remote-config"
                       ? a + " needs a value"
                       : "unknown option: " + a);
     } else {
@@ -135,6 +159,14 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
           return fail("--game-limit needs a number of seconds");
       } else if (a == "--timeout") {
         if (!Number(v, o.timeout) || !(o.timeout > 0) || o.timeout > 1e6) return fail("--timeout needs a number of seconds");
+      } else if (a == "--skill") {
+        if (!Skills(v, o.skills)) return fail("--skill needs novice, casual, expert, mix or player names separated by commas");
+      } else if (a == "--players") {
+        if (v.empty()) return fail("--players needs a file");
+        o.players = v;
+      } else if (a == "--remote-config") {
+        if (v.empty()) return fail("--remote-config needs a file");
+        o.remoteConfig = v;
       } else if (a == "--worker") {
         if (v.empty()) return fail("--worker needs a program");
         o.worker = v;

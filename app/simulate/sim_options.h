@@ -32,6 +32,12 @@ struct SimOptions {
   // the program each game runs in; empty: this executable
   std::string worker;
   bool keepTraces = false;
+  // the players, in the order given: novice, casual, expert, or names of the players file; "mix" is all three
+  std::vector<std::string> skills = {"expert"};
+  // a players file on top of the built-in players
+  std::optional<std::filesystem::path> players;
+  // the remote configuration document the backend serves (key to text value); none: the shipped one
+  std::optional<std::filesystem::path> remoteConfig;
   // merge: the shard outputs; compare: OLD and NEW
   std::vector<std::filesystem::path> inputs;
 };

@@ -125,6 +125,7 @@ TEST_F(PublishingRunTest, AgainstASeparateBackendTheRunStoresItsValuesAndSendsLe
   // The publishing team changes a value.
   std::string doc = Read(dir / "content/RemoteConfig.json");
   doc.replace(doc.find("\"interstitial_time\": \"75\""), 25, "\"interstitial_time\": \"42\"");
+  doc.replace(doc.find("\"app_open_token\": \"k3w9rp\""), 26, "\"app_open_token\": \"t0k3n5\"");
   std::ofstream(dir / "content/RemoteConfig.json") << doc;
 
   std::vector<std::string> args = Game("run", url);
@@ -142,6 +143,8 @@ TEST_F(PublishingRunTest, AgainstASeparateBackendTheRunStoresItsValuesAndSendsLe
     fs::path file = dir / "run/analytics" / (std::string(service) + ".jsonl");
     EXPECT_TRUE(Contains(file, "\"level_started\"")) << service;
     EXPECT_TRUE(Contains(file, "\"level_completed\"")) << service;
+    // The app-open event of the game scene's first frame, with the fetched token.
+    EXPECT_TRUE(Contains(file, std::string(service) == "attribution" ? "\"t0k3n5\"" : "\"app_open\"")) << service;
   }
 }
 
