@@ -44,8 +44,7 @@ void CoffeeBreakRWButton::SetGiftText(int giftAmount) {
   char digits[24];
   const int gift = InterstitialCoffeeBreak::MultipliedGift(giftAmount, AdsRemote::CoffeeBreakRWButtonMultiplier());
   const std::string_view value(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, gift).ptr - digits));
-  if (infoContent.empty()) giftText_ = Localized(TextName::COFFEE_BREAK_OFFER_TEXT);
-  else giftText_.assign(infoContent);
+  giftText_.assign(infoContent.empty() ? LocalizedView(TextName::COFFEE_BREAK_OFFER_TEXT) : std::string_view(infoContent));
   ReplaceAll(giftText_, "{0}", value);
   // The same offer as the last break's is left as it stands.
   if (giftText_ != text->text()) text->SetText(giftText_);

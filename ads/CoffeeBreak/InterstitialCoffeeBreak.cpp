@@ -27,13 +27,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool show) {
   if (engine::GameObject* o = object.Get()) o->SetActive(show);
 }
 
-std::string Announcement(int gift) {
-  std::string text = Localized(TextName::COFFEE_BREAK_GIFT_TEXT);
-  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(gift));
-  return text;
-}
 
 }  // namespace
+
+const std::string& InterstitialCoffeeBreak::Announcement(int gift) {
+  FillNumber(announcement_, LocalizedView(TextName::COFFEE_BREAK_GIFT_TEXT), gift);
+  return announcement_;
+}
 
 int InterstitialCoffeeBreak::RoundGift(int amount, int step) {
   if (step <= 0) return amount;

@@ -14,16 +14,6 @@
 #include "services/ads/ad_network.h"
 
 namespace content {
-namespace {
-
-// The active language's text with its {0} filled in.
-std::string WithNumber(Tandrel::TextName name, int number) {
-  std::string text = Tandrel::Localized(name);
-  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(number));
-  return text;
-}
-
-}  // namespace
 
 void AdOverlay::Awake() {
   if (AdOverlay* alive = instance.Get(); alive && alive != this) {
@@ -68,16 +58,24 @@ void AdOverlay::LateUpdate() {
                                   : 1000 + seconds;
   if (shownState != shownState_) {
     shownState_ = shownState;
+    using Tandrel::LocalizedView;
     using Tandrel::TextName;
-    if (engine::Text* t = title.Get()) t->SetText(Tandrel::Localized(rewarded ? TextName::REWARDED_AD_TEXT : TextName::AD_TEXT));
+    if (engine::Text* t = title.Get()) {
+      const std::string_view shown = LocalizedView(rewarded ? TextName::REWARDED_AD_TEXT : TextName::AD_TEXT);
+      if (t->text() != shown) t->SetText(std::string(shown));
+    }
     if (engine::Text* t = countdown.Get()) {
-      std::string text;
-      if (rewarded)
-        text = ad->rewardGranted ? Tandrel::Localized(TextName::REWARD_EARNED_TEXT) + " \xE2\x9C\x93"
-                                 : WithNumber(TextName::REWARD_IN_TEXT, shownState);
-      else
-        text = seconds > 0 ? WithNumber(TextName::AD_ENDS_IN_TEXT, seconds) : Tandrel::Localized(TextName::AD_GO_BACK_TEXT);
-      t->SetText(text);
+      if (!rewarded && seconds > 0) {
+        Tandrel::FillNumber(countdownText_, LocalizedView(TextName::AD_ENDS_IN_TEXT), seconds);
+      } else if (rewarded && !ad->rewardGranted) {
+        Tandrel::FillNumber(countdownText_, LocalizedView(TextName::REWARD_IN_TEXT), shownState);
+      } else if (rewarded) {
+        countdownText_.assign(LocalizedView(TextName::REWARD_EARNED_TEXT));
+        countdownText_.append(" \xE2\x9C\x93");
+      } else {
+        countdownText_.assign(LocalizedView(TextName::AD_GO_BACK_TEXT));
+      }
+      t->SetText(countdownText_);
     }
   }
   if (engine::Image* bar = progress.Get())
