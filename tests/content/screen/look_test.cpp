@@ -16,7 +16,19 @@
 #include "engine/ui/text_mesh.h"
 #include "framework/GhostAndToastMessages/GhostText.h"
 #include "framework/Scripts/ActionManager.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "framework/PlayButton/PlayButton.h"
+#include "framework/Scripts/GameManager.h"
+#include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Chibi/Health.h"
+#include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Obstacle/ObstacleBase.h"
+#include "game/Scripts/Obstacle/ObstacleDataSO.h"
+#include "game/Scripts/UI/ObstacleButton.h"
+#include "game/TutorialSystem/TutorialHand.h"
+#include "game/TutorialSystem/TutorialManager.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +49,17 @@ class LookTest : public ::testing::Test {
   ~LookTest() override {
     world.reset();
     Tandrel::ActionManager::ClearActionManagerData();
+  }
+  engine::ScriptedInput& script() { return engine::InputSystem::Of(*world)->scripted(); }
+  static engine::Vec2 CentreOf(const engine::Component& c) {
+    return engine::ScreenCenter(*c.gameObject().GetComponent<engine::RectTransform>());
+  }
+  static engine::Vec2 CentreOf(const engine::Transform& t) {
+    return engine::ScreenCenter(*t.gameObject().GetComponent<engine::RectTransform>());
+  }
+  void Tap(engine::Vec2 at) {
+    script().TapNow(at, 2);
+    world->StepFrames(4);
   }
   engine::Camera& Camera() { return *engine::Camera::main(*world); }
   engine::Transform* Child(engine::Transform& root, const char* name) {
@@ -126,6 +149,70 @@ TEST_F(LookTest, NumbersPoppedTogetherStandSideBySide) {
   ASSERT_NE(far, shown.end());
   EXPECT_NEAR((far->left + far->right) / 2, Camera().WorldToScreenPoint({spot.x, spot.y - 5, 0}).x, 2.0f)
       << "a number with nothing beside it stays over its spot";
+}
+
+// The ring's beads, as drawn: the middle of their box on the screen.
+engine::Vec2 RingMiddle(const engine::Transform& ring) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const engine::Transform* bead : ring.children()) {
+    const engine::Rect r = bead->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+  }
+  return {(x0 + x1) / 2, (y0 + y1) / 2};
+}
+
+// Drag step and turn step: the ring stands round the point the hand shows, the trap itself when the
+// step begins; the hint of each step is up, the buy step's too; the level's end sends them away.
+TEST_F(LookTest, TutorialRingStandsOnTheTrapAndTheHintsLeaveForTheLevelEnd) {
+  for (const char* device : {"phone", "tablet"}) {
+    SCOPED_TRACE(device);
+    Open(device);
+    Tandrel::PrefManager::ChangeMoney(5000);
+    Tap(CentreOf(*world->FindObjectOfType<Tandrel::PlayButton>()));
+    auto* tutorial = world->FindObjectOfType<TutorialManager>();
+    ASSERT_NE(tutorial, nullptr);
+    world->StepFrames(62);
+    ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Buy);
+    EXPECT_TRUE(tutorial->infoBox->activeInHierarchy()) << "the buy step's hint";
+    EXPECT_FALSE(tutorial->infoText->text().empty());
+    Tap(CentreOf(*tutorial->tutoHand));
+    ObstacleBase* pike = tutorial->locatedObstacle.Get();
+    ASSERT_NE(pike, nullptr);
+    while (!tutorial->tutoHand->gameObject().activeInHierarchy()) world->StepFrames(1);
+    world->StepFrames(1);
+    auto ringOn = [&](const engine::Transform& trap) {
+      const engine::Vec3 at = Camera().WorldToScreenPoint(trap.position());
+      const engine::Vec2 ring = RingMiddle(*tutorial->focusArea);
+      const float cell = std::abs(Camera().WorldToScreenPoint(trap.position() + engine::Vec3{0, 1, 0}).y - at.y);
+      EXPECT_NEAR(ring.x, at.x, cell / 5);
+      EXPECT_NEAR(ring.y, at.y, cell / 5);
+    };
+    ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Drag);
+    ringOn(pike->transform());
+
+    // Drag the pike a little: the turn step waits for a spike, bought from its card.
+    const engine::Vec3 from = Camera().WorldToScreenPoint(pike->transform().position());
+    script().DragNow({from.x, from.y}, {from.x + 5, from.y + 5}, 10);
+    world->StepFrames(14);
+    ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::WaitingForSpike);
+    for (ObstacleButton* b : world->FindObjectsOfType<ObstacleButton>())
+      if (b->obstacleData->obstacleName == "Spike") Tap(CentreOf(*b));
+    ASSERT_EQ(tutorial->phase(), TutorialManager::Phase::Rotate);
+    ObstacleBase* spike = nullptr;
+    for (ObstacleBase* o : world->FindObjectsOfType<ObstacleBase>())
+      if (o->ObstacleType() == ::ObstacleType::Spike) spike = o;
+    ASSERT_NE(spike, nullptr);
+    EXPECT_EQ(tutorial->tutoHand->worldPoint(), spike->transform().position());
+    world->StepFrames(40);
+    ringOn(spike->transform());
+    EXPECT_TRUE(tutorial->infoBox->activeInHierarchy());
+
+    Tandrel::GameManager::Instance()->GameWin();
+    world->StepFrames(2);
+    EXPECT_FALSE(tutorial->infoBox->activeInHierarchy()) << "no hint beside the level's end";
+    EXPECT_FALSE(tutorial->tutoHand->gameObject().activeInHierarchy());
+    world.reset();
+  }
 }
 
 }  // namespace
