@@ -29,6 +29,12 @@
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/image.h"
+#include "modules/Shop/ShopTickets.h"
+#include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "modules/Shop/ShopTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -213,6 +219,64 @@ TEST_F(LookTest, TutorialRingStandsOnTheTrapAndTheHintsLeaveForTheLevelEnd) {
     EXPECT_FALSE(tutorial->tutoHand->gameObject().activeInHierarchy());
     world.reset();
   }
+}
+
+// The ticket tab opens with its list at the top: the first card's title whole inside the view, the
+// scroll hint's hand gone, and no scrollbar beside a list that fits without one.
+TEST_F(LookTest, TicketTabOpensAtTheTopOfItsList) {
+  for (const char* device : {"phone", "tall", "tablet"}) {
+    SCOPED_TRACE(device);
+    Open(device);
+    Tandrel::ActionManager::ActivateShopTab(ShopTabButtonTypes::Ticket);
+    world->StepFrames(2);
+    TicketBotArea* area = nullptr;
+    for (TicketBotArea* a : world->FindObjectsOfType<TicketBotArea>())
+      if (a->gameObject().activeInHierarchy()) area = a;
+    ASSERT_NE(area, nullptr);
+    auto* scroll = area->GetComponentInChildren<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    world->StepFrames(60 * 4);  // the hint's two sweeps are over
+    engine::RectTransform* view = scroll->viewport();
+    const engine::Rect v = view->ScreenRect();
+    engine::Transform* first = scroll->content()->transform().children().front();
+    const engine::Rect title = first->Find("Title")->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(title.y, v.y);
+    EXPECT_LE(title.y + title.h, v.y + v.h + 0.5f);
+    engine::Scrollbar* bar = scroll->verticalScrollbar();
+    const engine::Rect content = scroll->content()->ScreenRect();
+    ASSERT_NE(bar, nullptr);
+    const bool drawn = bar->GetComponent<engine::Image>()->color().a > 0;
+    EXPECT_EQ(drawn, content.h > v.h + 1) << "a bar only beside a list that scrolls";
+    if (std::string(device) == "tall") {
+      EXPECT_FALSE(drawn) << "the tall box holds the whole list";
+    }
+    world.reset();
+  }
+}
+
+// Coins flying to the counter are drawn by the camera of overlays, over the interface: not over
+// the full-screen shop nor the settings panel.
+TEST_F(LookTest, NothingFliesOverTheShopOrTheSettings) {
+  Open();
+  engine::GameObject* overlay = world->Find("Overlay Camera");
+  ASSERT_NE(overlay, nullptr);
+  auto* cam = overlay->GetComponent<engine::Camera>();
+  world->StepFrames(1);
+  EXPECT_TRUE(cam->enabled());
+  Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Start);
+  world->StepFrames(1);
+  EXPECT_FALSE(cam->enabled()) << "shop open";
+  Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
+  world->StepFrames(1);
+  EXPECT_TRUE(cam->enabled());
+  auto* settings = world->FindObjectOfType<Tandrel::TandrelSettingsPanel>(true);
+  ASSERT_NE(settings, nullptr);
+  settings->ActivatePanel(true);
+  world->StepFrames(1);
+  EXPECT_FALSE(cam->enabled()) << "settings open";
+  settings->ActivatePanel(false);
+  world->StepFrames(1);
+  EXPECT_TRUE(cam->enabled());
 }
 
 }  // namespace
