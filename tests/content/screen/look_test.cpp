@@ -33,6 +33,9 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/image.h"
 #include "modules/Shop/ShopTickets.h"
+#include "engine/ui/button.h"
+#include "framework/GhostAndToastMessages/ToastMessage.h"
+#include "sdk/NetworkConnection/NetworkErrorPanel.h"
 #include "framework/SettingModule/TandrelSettingsPanel.h"
 #include "modules/Shop/ShopTypes.h"
 
@@ -277,6 +280,49 @@ TEST_F(LookTest, NothingFliesOverTheShopOrTheSettings) {
   settings->ActivatePanel(false);
   world->StepFrames(1);
   EXPECT_TRUE(cam->enabled());
+}
+
+// A toast never hides the button whose press it answers: the shop's WATCH AD buttons, the trap
+// cards, the connection panel's retry; all along its rise, on every device.
+TEST_F(LookTest, ToastsKeepClearOfTheButtonsThatRaiseThem) {
+  for (const char* device : {"phone", "tall", "tablet"}) {
+    SCOPED_TRACE(device);
+    Open(device);
+    auto* presenter = world->FindObjectOfType<Tandrel::ToastMessage>(true);
+    ASSERT_NE(presenter, nullptr);
+    auto overlaps = [](const engine::Rect& a, const engine::Rect& b) {
+      return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto watch = [&](const std::string& what) {
+      std::vector<std::pair<std::string, engine::Rect>> buttons;
+      for (engine::Button* b : world->FindObjectsOfType<engine::Button>())
+        if (b->gameObject().activeInHierarchy() && b->gameObject().name() != "Toast")
+          buttons.push_back({b->gameObject().name(), b->gameObject().GetComponent<engine::RectTransform>()->ScreenRect()});
+      ASSERT_FALSE(buttons.empty());
+      Tandrel::ActionManager::ShowToastMessage("Ad is not completed!");
+      for (int frame = 0; frame < 60; ++frame) {
+        world->StepFrames(1);
+        engine::GameObject* band = presenter->toastMessageGO.Get();
+        if (!band->activeInHierarchy()) break;
+        const engine::Rect toast = band->GetComponent<engine::RectTransform>()->ScreenRect();
+        for (const auto& [name, b] : buttons)
+          ASSERT_FALSE(overlaps(toast, b)) << what << ": " << name << ", frame " << frame << " toast " << toast.y << ".."
+                                           << toast.y + toast.h << " button " << b.y << ".." << b.y + b.h << " screen "
+                                           << world->screen().height;
+      }
+    };
+    Tap(CentreOf(*world->FindObjectOfType<Tandrel::PlayButton>()));
+    world->StepFrames(30);
+    watch("the game screen");
+    Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Start);
+    world->StepFrames(2);
+    watch("the shop");
+    Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
+    world->FindObjectOfType<Tandrel::NetworkErrorPanel>(true)->ControlPanel(true);
+    world->StepFrames(2);
+    watch("the connection panel");
+    world.reset();
+  }
 }
 
 }  // namespace
