@@ -1,6 +1,7 @@
 #pragma once
-// The OpenGL 3.3 core functions the renderer calls, loaded through the window's context.
-// Internal to engine/render.
+// The OpenGL functions the renderer calls, loaded through the window's context. Each one exists in
+// both desktop OpenGL 3.3 core and OpenGL ES 3.0, with the same signature (so the desktop header's
+// types serve both); so does every enum the renderer passes. Internal to engine/render.
 #include <GL/glcorearb.h>
 
 namespace engine::gl {
@@ -12,7 +13,6 @@ namespace engine::gl {
   X(PFNGLDISABLEPROC, Disable)                                   \
   X(PFNGLCLEARPROC, Clear)                                       \
   X(PFNGLCLEARCOLORPROC, ClearColor)                             \
-  X(PFNGLCLEARDEPTHPROC, ClearDepth)                             \
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                               \
   X(PFNGLDEPTHMASKPROC, DepthMask)                               \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                               \

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,7 +22,13 @@ static_assert(sizeof(MeshInstance) == 24 * sizeof(float), "instances are uploade
 static_assert(sizeof(EffectVertex) == 9 * sizeof(float), "effect vertices are uploaded as they are");
 static_assert(sizeof(UiVertex) == 9 * sizeof(float), "interface vertices are uploaded as they are");
 
-const char* kLitVertex = R"(#version 330 core
+// Every program has one source for both kinds of context; its first lines are chosen at load: the
+// desktop's shading language version, or the phone's with the precisions it leaves to the shader
+// (fragment shaders have no default for floats there).
+const char* kDesktopPrologue = "#version 330 core\n";
+const char* kEsPrologue = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iModel0;
@@ -53,7 +60,7 @@ void main() {
 )";
 
 // Patterns are drawn in the plane the face mostly lies in; 0 is a plain colour.
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
@@ -96,7 +103,7 @@ void main() {
 }
 )";
 
-const char* kEffectVertex = R"(#version 330 core
+const char* kEffectVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
@@ -113,7 +120,7 @@ void main() {
 }
 )";
 
-const char* kEffectFragment = R"(#version 330 core
+const char* kEffectFragment = R"(
 in vec4 vColor;
 in vec2 vUv;
 out vec4 oColor;
@@ -125,7 +132,7 @@ void main() {
 }
 )";
 
-const char* kUiVertex = R"(#version 330 core
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -141,7 +148,7 @@ void main() {
 )";
 
 // One fragment shader per interface shade: each reads only the texture its shade needs.
-const char* kUiFlatFragment = R"(#version 330 core
+const char* kUiFlatFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 oColor;
@@ -151,7 +158,7 @@ void main() {
 }
 )";
 
-const char* kUiFontFragment = R"(#version 330 core
+const char* kUiFontFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
@@ -164,7 +171,7 @@ void main() {
 }
 )";
 
-const char* kUiPictureFragment = R"(#version 330 core
+const char* kUiPictureFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uPictures;
@@ -177,7 +184,7 @@ void main() {
 )";
 
 // A picture in shades of grey of the same brightness (a control the player cannot use yet).
-const char* kUiGreyPictureFragment = R"(#version 330 core
+const char* kUiGreyPictureFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uPictures;
@@ -207,6 +214,7 @@ struct PrimitiveBuffers {
 struct GlBackend::State {
   std::shared_ptr<Window> window;
   gl::Api gl;
+  bool es = false;  // an OpenGL ES context: the shaders get its prologue
   Program lit, effect;
   std::array<Program, kUiShadeCount> ui;  // by UiShade
   GLint lightDirection = -1, lightColor = -1, ambient = -1, effectFar = -1;
@@ -391,7 +399,8 @@ void GlBackend::State::DrawBackdropLayers(GLuint buffer, const std::vector<Effec
 std::string GlBackend::State::Compile(GLuint& program, const char* vertexSource, const char* fragmentSource) {
   auto stage = [&](GLenum kind, const char* source, std::string& error) -> GLuint {
     GLuint s = gl.CreateShader(kind);
-    gl.ShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {es ? kEsPrologue : kDesktopPrologue, source};
+    gl.ShaderSource(s, 2, parts, nullptr);
     gl.CompileShader(s);
     GLint ok = 0;
     gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -556,6 +565,8 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> shared) {
     LogWarning(std::string("Graphics: OpenGL function ") + missing + " is missing; running headless");
     return nullptr;
   }
+  const char* version = reinterpret_cast<const char*>(state->gl.GetString(GL_VERSION));
+  state->es = version && std::strncmp(version, "OpenGL ES", 9) == 0;
   for (auto [program, vs, fs] : {std::tuple{&state->lit, kLitVertex, kLitFragment},
                                  std::tuple{&state->effect, kEffectVertex, kEffectFragment},
                                  std::tuple{&state->ui[0], kUiVertex, kUiFlatFragment},
@@ -570,9 +581,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> shared) {
     }
   }
   state->Setup();
-  const char* version = reinterpret_cast<const char*>(state->gl.GetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(state->gl.GetString(GL_RENDERER));
-  LogInfo(std::string("Graphics: OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+  // An ES context's version already begins "OpenGL ES".
+  LogInfo(std::string("Graphics: ") + (state->es ? "" : "OpenGL ") + (version ? version : "?") + " on " +
+          (renderer ? renderer : "?"));
   return std::unique_ptr<GlBackend>(new GlBackend(std::move(state)));
 }
 
@@ -782,7 +794,6 @@ void GlBackend::Draw(const FrameData& frame) {
   s.gl.Disable(GL_SCISSOR_TEST);
   s.gl.Viewport(0, 0, drawableWidth, drawableHeight);
   s.gl.DepthMask(GL_TRUE);
-  s.gl.ClearDepth(1.0);
   // A software rasteriser clears a whole target almost for free but a scissored part pixel by
   // pixel: when the device's screen fills the window and the first camera clears all of it, one
   // whole clear in that camera's colour does the work of three.

@@ -7,8 +7,9 @@ namespace engine {
 
 class Window;
 
-// Draws frames with OpenGL 3.3 core into the window: one lit shader for the primitives (instanced
-// per kind), unlit blended triangles for lines and particles, then the interface on top.
+// Draws frames with desktop OpenGL 3.3 core or OpenGL ES 3.0 into the window: one lit shader for
+// the primitives (instanced per kind), unlit blended triangles for lines and particles, then the
+// interface on top.
 class GlBackend final : public RenderBackend {
  public:
   // None, after one log line, when the window's context cannot run the renderer.

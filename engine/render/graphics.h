@@ -18,8 +18,8 @@ struct GraphicsOptions {
 };
 
 // Opens the portrait window with the GL renderer and, if asked, the sound device. Without a display
-// or an OpenGL 3.3 context the world stays headless (one log line says why) and false is returned;
-// sound is opened either way when asked for.
+// or an OpenGL context of the profile asked for the world stays headless (one log line says why)
+// and false is returned; sound is opened either way when asked for.
 bool EnableGraphics(World& world, const GraphicsOptions& options = {});
 
 // Back to headless drawing; closes the window.

@@ -10,6 +10,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/sdl_library.h"
 #include "engine/window/display_watch.h"
+#include "engine/window/event_router.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,13 @@ bool DisplayNamed() {
 }
 
 }  // namespace
+
+std::optional<GlProfile> ParseGlProfile(std::string_view name) {
+  if (name == "auto") return GlProfile::Auto;
+  if (name == "desktop") return GlProfile::Desktop;
+  if (name == "es") return GlProfile::Es;
+  return std::nullopt;
+}
 
 Window::~Window() { Close(); }
 
@@ -69,21 +77,31 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   const int w = std::max(1, static_cast<int>(std::lround(screen.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(screen.height * scale)));
 
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+  // Each try gets a window of its own: the pixel format and the GL library (GLX or EGL) that SDL
+  // picks for a window follow the attributes set when it is made.
+  std::string failures;
+  for (const GlProfile profile : {GlProfile::Desktop, GlProfile::Es}) {
+    if (options.gl != GlProfile::Auto && options.gl != profile) continue;
+    const bool es = profile == GlProfile::Es;
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl_->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (!window_) {
-    LogWarning(std::string("Graphics: cannot open a window (") + sdl_->GetError() + "); running headless");
-    Close();
-    return false;
+    if (window_) context_ = sdl_->GL_CreateContext(window_);
+    if (context_) {
+      profile_ = profile;
+      break;
+    }
+    failures += std::string(failures.empty() ? "" : "; ") + (es ? "OpenGL ES 3.0: " : "OpenGL 3.3 core: ") +
+                (window_ ? "" : "no window, ") + sdl_->GetError();
+    if (window_) sdl_->DestroyWindow(window_);
+    window_ = nullptr;
   }
-  context_ = sdl_->GL_CreateContext(window_);
   if (!context_) {
-    LogWarning(std::string("Graphics: no OpenGL 3.3 core context (") + sdl_->GetError() + "); running headless");
+    LogWarning("Graphics: no OpenGL context (" + failures + "); running headless");
     Close();
     return false;
   }
@@ -98,6 +116,7 @@ void Window::Close() {
   context_ = nullptr;
   if (window_) sdl_->DestroyWindow(window_);
   window_ = nullptr;
+  profile_ = GlProfile::Auto;
   DisplayWatch::Stop();
   if (videoStarted_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
@@ -143,59 +162,23 @@ Rect Window::ContentRect() const {
   return Fit(screen_, {static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight())});
 }
 
-Vec2 Window::ToScreen(float x, float y) const {
-  int w = 0, h = 0;
-  sdl_->GetWindowSize(window_, &w, &h);
-  return WindowToScreen(screen_, {static_cast<float>(w), static_cast<float>(h)}, {x, y});
-}
-
 void Window::PumpEvents(World& world) {
   if (!window_) return;
   if (DisplayWatch::Lost()) {
     world.Quit();
     return;
   }
-  const Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  auto windowSize = [this] {
+    int w = 0, h = 0;
+    sdl_->GetWindowSize(window_, &w, &h);
+    return Vec2{static_cast<float>(w), static_cast<float>(h)};
+  };
+  Vec2 size = windowSize();
   SDL_Event e;
   while (sdl_->PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        world.Quit();
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.Quit();
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SetApplicationFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.SetApplicationFocus(false);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || !events_.mouseButton) break;
-        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        events_.mouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
-                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !events_.mouseMove) break;
-        events_.mouseMove(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        if (!events_.touch) break;
-        int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 3;
-        events_.touch(static_cast<int64_t>(e.tfinger.fingerId), phase,
-                      {e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y});
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (e.key.repeat || !events_.key) break;
-        events_.key(static_cast<int>(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-        break;
-      default:
-        break;
-    }
+    // Points after a resize belong to the new size.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) size = windowSize();
+    RouteWindowEvent(e, screen_, size, events_, world);
   }
 }
 

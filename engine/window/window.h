@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/math/vec.h"
 #include "engine/platform/screen.h"
@@ -14,8 +16,15 @@ struct SdlLibrary;
 
 class World;
 
+// Which OpenGL the window's context speaks: desktop 3.3 core or ES 3.0 (a phone's). Auto takes
+// the desktop one where it can be made, else ES.
+enum class GlProfile { Auto, Desktop, Es };
+// "auto", "desktop" or "es"; none for any other word.
+std::optional<GlProfile> ParseGlProfile(std::string_view name);
+
 struct WindowOptions {
   std::string title = "Trapfall";
+  GlProfile gl = GlProfile::Auto;
   bool vsync = true;
   // The window takes at most this share of the desktop's usable width and height.
   float desktopShare = 0.9f;
@@ -33,8 +42,8 @@ struct WindowEvents {
   std::function<void(int key, bool pressed)> key;
 };
 
-// The game's window and its OpenGL 3.3 core context. Portrait, sized from the device profile and
-// scaled down to fit the desktop. Events are read once per frame.
+// The game's window and its OpenGL context (desktop 3.3 core or ES 3.0). Portrait, sized from the
+// device profile and scaled down to fit the desktop. Events are read once per frame.
 class Window {
  public:
   Window() = default;
@@ -42,10 +51,12 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // False, after one log line, when there is no display or no OpenGL 3.3 context.
+  // False, after one log line, when there is no display or no context of the profile asked for.
   bool Open(const ScreenProfile& screen, const WindowOptions& options);
   void Close();
   bool isOpen() const { return window_ != nullptr; }
+  // The context made: Desktop or Es (Auto while closed).
+  GlProfile glProfile() const { return profile_; }
 
   // Drawable size in window pixels.
   int drawableWidth() const;
@@ -72,12 +83,11 @@ class Window {
   static Vec2 WindowToScreen(const ScreenProfile& screen, Vec2 windowSize, Vec2 windowPoint);
 
  private:
-  Vec2 ToScreen(float windowX, float windowY) const;
-
   const SdlLibrary* sdl_ = nullptr;  // opened with the first window
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   ScreenProfile screen_;
+  GlProfile profile_ = GlProfile::Auto;
   WindowEvents events_;
   bool videoStarted_ = false;
 };
