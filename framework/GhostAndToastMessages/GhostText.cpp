@@ -60,8 +60,10 @@ void GhostText::Pop(const std::string& message, engine::Vec3 spawnPos, float ran
 engine::Vec2 GhostText::EndSize() const {
   const engine::TextMesh* mesh = text.Get();
   if (!mesh) return {};
-  const engine::TextLayout& layout = mesh->layout();
-  return {layout.width * kEndScale, layout.height * kEndScale};
+  // Measured from the em, not laid out: a number is digits and a sign, each at most 0.7 em wide,
+  // and a pop must not lay out (and allocate) in the middle of play.
+  const float em = mesh->emSize() * kEndScale;
+  return {static_cast<float>(mesh->text().size()) * 0.7f * em, em};
 }
 
 void GhostText::Spread(engine::Vec3 spawnPos, float range) {
