@@ -146,7 +146,7 @@ engine::GameObject& TicketContent(engine::Transform& box, float height) {
   LocalLabel(ui::Stretch("Caption", badge.transform(), 16), TextName::AD_TEXT, 80, Color::White());
   LocalLabel(ui::Place("Title", offer.transform(), {0.5f, 1}, {0, -190}, {760, 80}), TextName::FREE_TICKET_TEXT, 60,
              Palette::Gold());
-  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {600, 130});
+  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {680, 130});
   watch.gameObject().AddComponent<TicketButtonArea>().ticketAdButton = badge.gameObject().AddComponent<engine::Button>();
   y -= kOfferHeight + kGap;
 

@@ -1,13 +1,17 @@
-// What a player sees of the shipped templates in the shipped Main scene, measured on the screen:
-// the chibi's health bar and the floating numbers over hits.
+// What a player sees of the shipped Main scene, measured on the screen: the chibi's health bar, the
+// floating numbers over hits, the tutorial's ring and hints, the shop's ticket list, the toasts,
+// the texts of every language, and the rating dialog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/chibi/chibi_template.h"
 #include "content/content.h"
@@ -33,6 +37,10 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/image.h"
 #include "modules/Shop/ShopTickets.h"
+#include "content/ads/review_dialog.h"
+#include "engine/platform/application.h"
+#include "engine/ui/canvas.h"
+#include "services/review/review_service.h"
 #include "engine/ui/button.h"
 #include "framework/GhostAndToastMessages/ToastMessage.h"
 #include "sdk/NetworkConnection/NetworkErrorPanel.h"
@@ -45,11 +53,12 @@ namespace {
 
 class LookTest : public ::testing::Test {
  protected:
-  void Open(const std::string& device = "phone") {
+  void Open(const std::string& device = "phone", const std::string& language = "English") {
     Tandrel::ActionManager::ClearActionManagerData();
     engine::WorldConfig config;
     config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
     config.screen = *engine::ScreenProfile::Parse(device);
+    config.language = language;
     world = std::make_unique<engine::World>(config);
     content::Register(*world);
     world->LoadSceneNow("Main");
@@ -323,6 +332,101 @@ TEST_F(LookTest, ToastsKeepClearOfTheButtonsThatRaiseThem) {
     watch("the connection panel");
     world.reset();
   }
+}
+
+// Every text of every screen, in every shipped language on every device: whole inside its
+// rectangle, and a caption on a button on one line ("WERBUNG ANSEHEN" broke in two).
+TEST_F(LookTest, EveryTextFitsInEveryLanguageOnEveryDevice) {
+  std::vector<std::string> languages;
+  for (const auto& entry : fs::directory_iterator(fs::path(TRAPFALL_SOURCE_DIR) / "resources/Languages"))
+    languages.push_back(entry.path().stem().string());
+  ASSERT_EQ(languages.size(), 4u);
+  for (const std::string& language : languages)
+    for (const char* device : {"phone", "tall", "tablet"}) {
+      SCOPED_TRACE(language + " on " + device);
+      Open(device, language);
+      int checked = 0;
+      auto check = [&](const char* where) {
+        for (engine::Text* text : world->FindObjectsOfType<engine::Text>()) {
+          // The words of the game (fitted to their rectangles), not the drawn glyphs of icons.
+          if (text->text().empty() || !text->resizeTextForBestFit()) continue;
+          ++checked;
+          const engine::TextLayout& layout = text->layout();
+          EXPECT_TRUE(layout.fits) << where << ": \"" << text->text() << "\" does not fit";
+          const bool caption = text->GetComponentInParent<engine::Button>() != nullptr;
+          if (caption && text->text().find('\n') == std::string::npos) {
+            EXPECT_EQ(layout.lines.size(), 1u) << where << ": \"" << text->text() << "\" breaks";
+          }
+        }
+      };
+      check("start");
+      Tap(CentreOf(*world->FindObjectOfType<Tandrel::PlayButton>()));
+      world->StepFrames(70);
+      check("play");
+      auto* settings = world->FindObjectOfType<Tandrel::TandrelSettingsPanel>(true);
+      settings->ActivatePanel(true);
+      world->StepFrames(30);
+      check("settings");
+      settings->ActivatePanel(false);
+      Tandrel::ActionManager::ActivateShopTab(ShopTabButtonTypes::Money);
+      world->StepFrames(30);
+      check("shop, money");
+      Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
+      Tandrel::ActionManager::ActivateShopTab(ShopTabButtonTypes::Ticket);
+      world->StepFrames(30);
+      check("shop, tickets");
+      Tandrel::ActionManager::OnShopStatusChanged(CallbackStatus::Complete);
+      world->StepFrames(2);
+      Tandrel::GameManager::Instance()->GameWin();
+      world->StepFrames(60);
+      check("level end");
+      EXPECT_GT(checked, 60);
+      world.reset();
+    }
+}
+
+// The rating request shows the platform's dialog over the game: a title, five stars that take a
+// finger and "not now", which closes it and ends the flow.
+TEST_F(LookTest, TheRatingDialogShowsStarsAndNotNow) {
+  Open();
+  services::ReviewService& review = services::ReviewService::Of(*world);
+  review.Configure({.latency = 0.1f, .waitForPlayer = true});
+  auto request = review.RequestReviewFlow();
+  world->StepFrames(10);
+  ASSERT_TRUE(request->info);
+  auto launch = review.LaunchReviewFlow(*request->info);
+  world->StepFrames(10);
+  ASSERT_TRUE(review.dialogOpen());
+  auto* view = world->FindObjectOfType<content::ReviewDialogView>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsShowing());
+  const float scale = world->Find("Canvas")->GetComponent<engine::Canvas>()->scaleFactor();
+  const engine::Rect screen{0, 0, static_cast<float>(world->screen().width), static_cast<float>(world->screen().height)};
+  for (const char* name : {"Star 1", "Star 5", "Not Now Button", "Title"}) {
+    engine::GameObject* go = world->Find(name);
+    ASSERT_TRUE(go && go->activeInHierarchy()) << name;
+    const engine::Rect r = go->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(r.x >= screen.x && r.y >= screen.y && r.x + r.w <= screen.w && r.y + r.h <= screen.h) << name;
+    if (std::string(name) != "Title") {
+      EXPECT_GE(std::min(r.w, r.h) / scale, 129.5f) << name << " takes a finger";
+    }
+  }
+  Tap(engine::ScreenCenter(*world->Find("Not Now Button")->GetComponent<engine::RectTransform>()));
+  EXPECT_FALSE(review.dialogOpen());
+  EXPECT_EQ(review.lastAnswer(), 0);
+  EXPECT_TRUE(launch->isDone);
+  world->StepFrames(2);
+  EXPECT_FALSE(view->IsShowing());
+}
+
+// The settings' RATE US opens the store page the shipped backend document names: an address the
+// safe opener takes ("test", the built-in default, is none and always answered "Try again later").
+TEST(RateUsLinkTest, TheShippedStoreLinkIsOneTheOpenerTakes) {
+  std::ifstream in(fs::path(TRAPFALL_SOURCE_DIR) / "resources/backend/RemoteConfig.json");
+  const nlohmann::json document = nlohmann::json::parse(in);
+  const std::string link = document.at("rate_us_link_drd").get<std::string>();
+  EXPECT_TRUE(engine::Application::IsOpenableUrl(link)) << link;
+  EXPECT_EQ(link.rfind("https://", 0), 0u) << link;
 }
 
 }  // namespace
