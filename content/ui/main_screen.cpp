@@ -27,6 +27,7 @@
 #include "framework/GameEndPanel/GameEndPanel.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
 #include "framework/PlayButton/PlayButton.h"
+#include "framework/Scripts/ApplicationPauseHold.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Camera/CameraSizeController.h"
 #include "game/Scripts/Camera/DynamicCameraMovement.h"
@@ -143,7 +144,10 @@ void BuildCameras(engine::World& w, const CameraLayout& layout) {
 void BuildControllers(engine::World& w) {
   auto& speed = w.CreateGameObject("GameSpeedManager").AddComponent<GameSpeedManager>();
   speed.speedMultiplierBorder = {1, 2};
-  w.CreateGameObject("TimeScaleController").AddComponent<TimeScaleController>();
+  auto& timeScale = w.CreateGameObject("TimeScaleController");
+  timeScale.AddComponent<TimeScaleController>();
+  // In the background game time stands, through the same counted freeze as the overlays.
+  timeScale.AddComponent<Tandrel::ApplicationPauseHold>();
 }
 
 // Sparks over the speed bar, in the scene but kept where the bar is on screen.

@@ -71,6 +71,10 @@ bool AudioDevice::Open() {
   return true;
 }
 
+void AudioDevice::SetPaused(bool paused) {
+  if (device_ != 0) sdl_->PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioDevice::Close() {
   if (device_ != 0) sdl_->CloseAudioDevice(device_);  // waits for the callback to finish
   device_ = 0;

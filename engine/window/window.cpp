@@ -32,6 +32,10 @@ std::optional<GlProfile> ParseGlProfile(std::string_view name) {
   return std::nullopt;
 }
 
+void CommitBeforeExit() {
+  if (World::HasCurrent()) World::Current().prefs().Commit();
+}
+
 Window::~Window() { Close(); }
 
 bool Window::lost() const { return DisplayWatch::Lost(); }
