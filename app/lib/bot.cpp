@@ -27,6 +27,10 @@
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
 #include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Grid/CellController.h"
+#include "game/Scripts/Grid/TrashCan.h"
+#include "game/Scripts/MoneyManager.h"
+#include "framework/Scripts/TandrelManagers.h"
+#include "engine/diagnostics/trace.h"
 #include "game/Scripts/Obstacle/ObstacleBase.h"
 #include "game/Scripts/Obstacle/ObstacleDataSO.h"
 #include "game/Scripts/UI/ObstacleButton.h"
@@ -41,16 +45,7 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-// Frames between two gestures, and how long the bot looks before it acts on a new screen.
-constexpr int kGapFrames = 8;
-constexpr int kSettleFrames = 40;
 constexpr int kDragFrames = 20;
-constexpr int kRepositionFrames = 90;
-constexpr int kTurnFrames = 60 * 25;
-constexpr int kFieldTapFrames = 14;
-// Real seconds between two traps paid with an ad, and the share of chances taken.
-constexpr int kAdTrapFrames = 60 * 40;
-constexpr float kAdTrapChance = 0.35f;
 // How near a falling chibi must pass a cell to warm it.
 constexpr float kHeatRadius = 1.3f;
 
@@ -132,6 +127,59 @@ std::string LevelWatch::Line(const LevelRecord& r) {
   return line;
 }
 
+// ---- the player ----
+
+Bot::Bot(uint32_t seed, PlayerModel model)
+    : model_(std::move(model)),
+      rng_(seed),
+      habits_(seed ^ 0x9e3779b9u),
+      gapFrames_(std::max(1, Frames(model_.reactionSeconds))),
+      settleFrames_(Frames(model_.lookSeconds)),
+      buyFrames_(Frames(model_.buyEverySeconds)),
+      turnFrames_(Frames(model_.turnEverySeconds)),
+      moveFrames_(Frames(model_.moveEverySeconds)),
+      sellFrames_(Frames(model_.sellEverySeconds)),
+      tapFrames_(model_.tapsPerSecond > 0 ? std::max(1, Frames(1.0 / model_.tapsPerSecond)) : 0),
+      lapseFrames_(Frames(model_.lapseSeconds)),
+      adTrapFrames_(Frames(model_.adTrapEverySeconds)) {
+  double patience = model_.patienceSeconds;
+  if (patience > 0 && model_.patienceSpread > 0)
+    patience *= 1 + std::uniform_real_distribution<double>(-model_.patienceSpread, model_.patienceSpread)(habits_);
+  patienceFrames_ = Frames(patience);
+}
+
+bool Bot::Chance(double p) {
+  if (p >= 1) return true;
+  if (p <= 0) return false;
+  return std::uniform_real_distribution<double>(0, 1)(habits_) < p;
+}
+
+bool Bot::Distracted(engine::World& w) {
+  if (gaveUp_) return true;
+  auto* gm = managers_.First(true);
+  const bool playing = gm && gm->ExecuteGame() && !gm->IsGameFinish();
+  if (!playing) return false;
+  const int64_t frame = w.time().frameCount;
+  if (playFrame_ < 0) playFrame_ = frame;
+  if (patienceFrames_ > 0 && frame - playFrame_ >= patienceFrames_) {
+    // Like a person who has had enough: the level is left unwon and the game closed.
+    gaveUp_ = true;
+    lastAction_ = "give up";
+    if (engine::Trace::Enabled())
+      engine::Trace::Emit("gave_up", {{"level", Tandrel::PrefManager::GetLevel()},
+                                      {"player", model_.name},
+                                      {"seconds", static_cast<double>(frame - playFrame_) / 60.0}});
+    w.Quit();
+    return true;
+  }
+  if (model_.lapsesPerMinute > 0 && lapseFrames_ > 0 && !Busy(w) && Chance(model_.lapsesPerMinute / 3600.0)) {
+    Wait(w, lapseFrames_);
+    lastAction_ = "look away";
+    return true;
+  }
+  return false;
+}
+
 // ---- gestures ----
 
 bool Bot::Busy(engine::World& w) const { return Script(w).busy() || w.time().frameCount < readyFrame_; }
@@ -152,7 +200,7 @@ void Bot::Tap(engine::World& w, Vec2 point, const char* what, int holdFrames) {
   if (!OnScreen(w, point)) return;
   engine::ScriptedInput& script = Script(w);
   script.TapNow(point, holdFrames);
-  readyFrame_ = script.nextFrame() + holdFrames + kGapFrames;
+  readyFrame_ = script.nextFrame() + holdFrames + gapFrames_;
   ++taps_;
   lastAction_.assign("tap ").append(what);
 }
@@ -162,7 +210,7 @@ void Bot::Drag(engine::World& w, Vec2 from, Vec2 to, const char* what) {
   engine::ScriptedInput& script = Script(w);
   const int64_t start = script.nextFrame();
   script.Drag(start, from, to, kDragFrames);
-  readyFrame_ = start + kDragFrames + 1 + kGapFrames;
+  readyFrame_ = start + kDragFrames + 1 + gapFrames_;
   ++drags_;
   lastAction_.assign("drag ").append(what);
 }
@@ -311,7 +359,8 @@ bool Bot::LiveWithAds(engine::World& w) {
   // The break's offer: a rewarded ad for a bigger gift, taken now and then.
   if (Tandrel::CoffeeBreakRWButton* offer = coffee->coffeeBreakRWButton.Get(); offer && Active(&offer->gameObject())) {
     engine::Button* button = offer->rwButton.Get();
-    if (button && button->interactable() && std::uniform_real_distribution<float>(0, 1)(rng_) < 0.02f)
+    if (button && button->interactable() &&
+        std::uniform_real_distribution<float>(0, 1)(rng_) < static_cast<float>(model_.coffeeOfferChance))
       if (engine::RectTransform* rect = RectOf(*button)) Tap(w, engine::ScreenCenter(*rect), "coffee offer");
   }
   return true;
@@ -319,7 +368,7 @@ bool Bot::LiveWithAds(engine::World& w) {
 
 bool Bot::BuyWithAd(engine::World& w) {
   const int64_t frame = w.time().frameCount;
-  if (frame - lastAdTrapFrame_ < kAdTrapFrames) return false;
+  if (model_.adTrapChance <= 0 || frame - lastAdTrapFrame_ < adTrapFrames_) return false;
   int free = 0;
   cells_.ForEachActive([&](CellController* cell) { free += !cell->HasObstacle(); });
   if (free == 0) return false;
@@ -334,7 +383,7 @@ bool Bot::BuyWithAd(engine::World& w) {
   });
   if (!choice) return false;
   lastAdTrapFrame_ = frame;
-  if (std::uniform_real_distribution<float>(0, 1)(rng_) >= kAdTrapChance) return false;
+  if (std::uniform_real_distribution<float>(0, 1)(rng_) >= static_cast<float>(model_.adTrapChance)) return false;
   Vec2 point;
   if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
   Tap(w, point, "trap ad");
@@ -391,17 +440,27 @@ bool Bot::FollowTutorial(engine::World& w) {
 }
 
 bool Bot::Buy(engine::World& w, bool spikeWanted) {
+  if (!spikeWanted && w.time().frameCount - lastBuyFrame_ < buyFrames_) return false;
   int free = 0, placed = 0;
   cells_.ForEachActive([&](CellController* cell) { (cell->HasObstacle() ? placed : free)++; });
   if (free == 0) return false;
   const int money = Tandrel::PrefManager::GetMoney();
+  // A careless player takes whatever it can pay; a careful one the hardest-hitting kind.
+  const bool judged = spikeWanted || Chance(model_.kindJudgement);
+  int affordable = 0;
   ObstacleButton* choice = nullptr;
   buttons_.ForEachActive([&](ObstacleButton* b) {
     if (!b->obstacleData || !b->isButtonClickable || b->Price() > money) return;
     if (b->button && !b->button->interactable()) return;
     if (spikeWanted && b->Type() != ::ObstacleType::Spike && placed >= 3) return;
+    ++affordable;
     if (!choice) {
       choice = b;
+      return;
+    }
+    if (!judged) {
+      // One of the affordable kinds, each as likely (reservoir pick).
+      if (std::uniform_int_distribution<int>(1, affordable)(habits_) == 1) choice = b;
       return;
     }
     const float d = b->obstacleData->damageAmount, best = choice->obstacleData->damageAmount;
@@ -411,17 +470,73 @@ bool Bot::Buy(engine::World& w, bool spikeWanted) {
   Vec2 point;
   if (!ButtonVisible(*choice, point)) return ScrollTowards(w, *choice);
   Tap(w, point, "trap button");
+  lastBuyFrame_ = w.time().frameCount;
+  return true;
+}
+
+bool Bot::Sell(engine::World& w) {
+  const int64_t frame = w.time().frameCount;
+  if (sellFrames_ <= 0 || frame - lastSellFrame_ < sellFrames_) return false;
+  lastSellFrame_ = frame;
+  CellController* weakest = nullptr;
+  float weakDamage = 0;
+  bool full = true;
+  cells_.ForEachActive([&](CellController* cell) {
+    ObstacleBase* trap = cell->GetLocatedObstacle();
+    if (!cell->HasObstacle() || !trap) {
+      full = false;
+      return;
+    }
+    const float d = trap->obstacleData ? trap->obstacleData->damageAmount : 0;
+    if (!weakest || d < weakDamage) {
+      weakest = cell;
+      weakDamage = d;
+    }
+  });
+  if (!full || !weakest) return false;
+  auto* trash = w.FindObjectOfType<TrashCan>();
+  Tandrel::TandrelManagers* registry = Tandrel::TandrelManagers::Instance();
+  MoneyManager* prices = registry ? registry->MoneyManager() : nullptr;
+  if (!trash || !prices) return false;
+  int unlock = 0;
+  const int refund = prices->GetCost(weakest->GetLocatedObstacle()->ObstacleType(), unlock);
+  const int money = Tandrel::PrefManager::GetMoney() + refund;
+  bool better = false;
+  buttons_.ForEachActive([&](ObstacleButton* b) {
+    if (b->obstacleData && b->isButtonClickable && b->Price() <= money && b->obstacleData->damageAmount > weakDamage)
+      better = true;
+  });
+  if (!better) return false;
+  Drag(w, ScreenOf(w, weakest->transform().position()), ScreenOf(w, trash->transform().position()), "trap to trash");
+  // The freed cell is bought into at once.
+  lastBuyFrame_ = -buyFrames_;
   return true;
 }
 
 bool Bot::Reposition(engine::World& w) {
   const int64_t frame = w.time().frameCount;
-  if (frame - lastRepositionFrame_ < kRepositionFrames) return false;
+  if (moveFrames_ <= 0 || frame - lastRepositionFrame_ < moveFrames_) return false;
   lastRepositionFrame_ = frame;
   const std::vector<CellController*>& ranked = RankedCells();
   int traps = 0;
   for (CellController* c : ranked) traps += c->HasObstacle();
   if (traps == 0) return false;
+  if (!Chance(model_.placement)) {
+    // Without a thought for where chibis fall: a trap, any free cell.
+    occupied_.clear();
+    for (CellController* c : ranked)
+      if (c->HasObstacle()) occupied_.push_back(c);
+    int free = static_cast<int>(ranked.size()) - traps;
+    if (free == 0) return false;
+    CellController* from = occupied_[std::uniform_int_distribution<size_t>(0, occupied_.size() - 1)(habits_)];
+    int pick = std::uniform_int_distribution<int>(0, free - 1)(habits_);
+    for (CellController* c : ranked)
+      if (!c->HasObstacle() && pick-- == 0) {
+        Drag(w, ScreenOf(w, from->transform().position()), ScreenOf(w, c->transform().position()), "trap");
+        return true;
+      }
+    return false;
+  }
   // The best cells, as many as there are traps: a trap outside them moves to a free one inside.
   CellController* target = nullptr;
   for (int i = 0; i < traps && i < static_cast<int>(ranked.size()); ++i)
@@ -440,7 +555,7 @@ bool Bot::Reposition(engine::World& w) {
 
 bool Bot::TurnOne(engine::World& w) {
   const int64_t frame = w.time().frameCount;
-  if (frame - lastTurnFrame_ < kTurnFrames) return false;
+  if (turnFrames_ <= 0 || frame - lastTurnFrame_ < turnFrames_) return false;
   lastTurnFrame_ = frame;
   std::vector<CellController*>& occupied = occupied_;
   occupied.clear();
@@ -454,6 +569,7 @@ bool Bot::TurnOne(engine::World& w) {
 }
 
 bool Bot::TapField(engine::World& w) {
+  if (tapFrames_ <= 0) return false;
   engine::EventSystem* events = engine::EventSystem::Of(w);
   const float width = static_cast<float>(w.screen().width), height = static_cast<float>(w.screen().height);
   // A point of the field clear of the interface and of every cell.
@@ -468,7 +584,7 @@ bool Bot::TapField(engine::World& w) {
     });
     if (nearCell) continue;
     Tap(w, p, "field", 1);
-    readyFrame_ = Script(w).nextFrame() + kFieldTapFrames;
+    readyFrame_ = Script(w).nextFrame() + tapFrames_;
     ++fieldTaps_;
     return true;
   }
@@ -508,12 +624,16 @@ void Bot::Tick(engine::World& w) {
     playStartFrame_ = -1;
     // Every level would make the shop's free money the bot's income and its rewarded ad would
     // hold the coffee-break clock back all run; a person looks in now and then.
-    settingsStep_ = shopStep_ = (levelsSeen_++ % 3 == 0) ? 0 : -1;
-    Wait(w, kSettleFrames);
+    const int every = model_.modulesEveryLevels;
+    settingsStep_ = shopStep_ = (every > 0 && levelsSeen_ % every == 0) ? 0 : -1;
+    ++levelsSeen_;
+    playFrame_ = -1;
+    Wait(w, settleFrames_);
     return;
   }
   Look(w);
   Watch();
+  if (Distracted(w)) return;
   if (Busy(w)) return;
   if (LiveWithAds(w)) return;
   if (PressEndPanel(w)) return;
@@ -525,6 +645,7 @@ void Bot::Tick(engine::World& w) {
   auto* tutorial = tutorials_.First();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
   if (Buy(w, spikeWanted)) return;
+  if (!spikeWanted && Sell(w)) return;
   if (!spikeWanted && BuyWithAd(w)) return;
   if (Reposition(w)) return;
   if (TurnOne(w)) return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/bot_player.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -92,13 +93,20 @@ class LevelWatch {
 };
 
 // The built-in player. It looks at the scene to see where things are on the screen and what they
-// say, and acts only through scripted touches at screen points, as a person's finger would.
+// say, and acts only through scripted touches at screen points, as a person's finger would. How
+// quick, careful and patient it is comes from its model; the expert is the default.
 class Bot {
  public:
-  explicit Bot(uint32_t seed) : rng_(seed) {}
+  explicit Bot(uint32_t seed, PlayerModel model = PlayerModel::Expert());
 
   // Before every frame: reads the scene and schedules the next gesture when the last one is done.
   void Tick(engine::World& world);
+
+  const PlayerModel& model() const { return model_; }
+  // Its patience ran out on a level it had not won: it stopped playing and asked the game to quit.
+  bool gaveUp() const { return gaveUp_; }
+  // Seconds of play this player gives a level; 0 for no limit.
+  double patienceSeconds() const { return patienceFrames_ / 60.0; }
 
   // What it has done, for the run's trace and tests.
   int taps() const { return taps_; }
@@ -120,7 +128,11 @@ class Bot {
   bool PressPlay(engine::World& world);
   bool FollowTutorial(engine::World& world);
   bool Buy(engine::World& world, bool spikeOnly);
+  // The field is full: drags its weakest trap into the trash can when a stronger kind is then affordable.
+  bool Sell(engine::World& world);
   bool Reposition(engine::World& world);
+  // True while it looks away, or from the frame its patience ran out.
+  bool Distracted(engine::World& world);
   bool TurnOne(engine::World& world);
   bool TapField(engine::World& world);
   // Now and then (every third level), as a person would: a look at the settings (a switch flipped
@@ -139,7 +151,20 @@ class Bot {
   bool ScrollTowards(engine::World& world, ObstacleButton& button);
   engine::Vec2 ScreenOf(engine::World& world, engine::Vec3 worldPoint) const;
 
+  static int Frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
+  bool Chance(double p);
+
+  PlayerModel model_;
   std::mt19937 rng_;
+  // The model's own draws (lapses, kind and cell choices, patience), apart from the gestures'.
+  std::mt19937 habits_;
+  int gapFrames_, settleFrames_, buyFrames_, turnFrames_, moveFrames_, sellFrames_, tapFrames_, lapseFrames_;
+  int adTrapFrames_;
+  int64_t patienceFrames_ = 0;
+  int64_t lastBuyFrame_ = 0;
+  int64_t lastSellFrame_ = 0;
+  int64_t playFrame_ = -1;
+  bool gaveUp_ = false;
   int64_t readyFrame_ = 0;
   // When a connection panel's retry is pressed next; -1 while no panel shows.
   int64_t retryFrame_ = -1;

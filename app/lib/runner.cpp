@@ -17,6 +17,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/platform/screen.h"
 #include "engine/render/graphics.h"
+#include "framework/Scripts/PrefManager.h"
 #include "services/http/http_client.h"
 
 namespace app {
@@ -138,7 +139,19 @@ int RunGame(const Options& options) {
 
   // The built-in player acts before each frame; the watch reports each won level.
   std::optional<Bot> bot;
-  if (options.bot) bot.emplace(options.seed);
+  if (options.bot) {
+    PlayerModel model = PlayerModel::Expert();
+    if (options.player) {
+      std::string error;
+      std::optional<PlayerModel> chosen = PlayerFromArgument(*options.player, error);
+      if (!chosen) {
+        std::fprintf(stderr, "trapfall: %s\n", error.c_str());
+        return 2;
+      }
+      model = *chosen;
+    }
+    bot.emplace(options.seed, model);
+  }
   LevelWatch watch;
   int levelLimit = options.levels.value_or(0);
   if (headless && options.bot && levelLimit == 0 && frameLimit < 0) levelLimit = kDefaultBotLevels;
@@ -185,6 +198,8 @@ int RunGame(const Options& options) {
   }
 
   if (frameTime) frameTime->Finish();
+  if (bot && bot->gaveUp())
+    std::printf("trapfall: the %s player gave up on level %d\n", bot->model().name.c_str(), Tandrel::PrefManager::GetLevel());
   if (watch.wins() > 0) {
     double seconds = 0;
     for (const LevelRecord& r : watch.records()) seconds += r.seconds;

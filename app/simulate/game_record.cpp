@@ -32,13 +32,15 @@ class TraceReader {
     const std::string event = Field<std::string>(line, "event", "");
     const double t = Field<double>(line, "t", last_);
     // After the win the game is over: nothing later changes its figures.
-    if (event.empty() || won_) return;
+    if (event.empty() || won_ || gaveUp_) return;
     if (started_) SampleBefore(t);
     last_ = t;
+    lastFrame_ = Field<int64_t>(line, "frame", lastFrame_);
     if (event == "game_start") {
       if (started_) return;
       started_ = true;
       start_ = t;
+      startFrame_ = lastFrame_;
       balance_ = Field<int>(line, "money", balance_);
       r_.moneyStart = balance_;
       r_.playedLevel = Field<int>(line, "level", 0);
@@ -51,6 +53,10 @@ class TraceReader {
       won_ = true;
       end_ = t;
       EndWave(t);
+    } else if (event == "gave_up") {
+      if (!started_) return;
+      gaveUp_ = true;
+      end_ = t;
     } else if (event == "money_changed") {
       balance_ = Field<int>(line, "balance", balance_);
     } else if (event == "obstacle_spawned") {
@@ -73,7 +79,15 @@ class TraceReader {
     } else if (event == "chibi_landed") {
       if (Field<bool>(line, "alive", false)) ++r_.landedAlive;
     } else if (event == "ad") {
-      if (Field<std::string>(line, "phase", "") == "shown") ++r_.ads;
+      if (!started_) return;
+      const std::string phase = Field<std::string>(line, "phase", "");
+      const std::string format = Field<std::string>(line, "format", "");
+      if (phase == "shown") {
+        ++r_.ads;
+        if (format == "interstitial") ++r_.interstitials;
+        if (format == "rewarded") ++r_.rewarded;
+      }
+      if (phase == "revenue") r_.revenue += Field<double>(line, "revenue", 0.0);
     } else if (event == "coffee_break") {
       if (Field<std::string>(line, "phase", "") == "started") ++r_.coffeeBreaks;
     }
@@ -82,12 +96,15 @@ class TraceReader {
   GameRecord Finish() {
     r_.started = started_;
     if (started_) {
-      if (!won_) end_ = last_;
+      if (!won_ && !gaveUp_) end_ = last_;
       SampleUpTo(end_);
       r_.seconds = Millis(end_ - start_);
+      r_.realSeconds = Millis(static_cast<double>(lastFrame_ - startFrame_) / 60.0);
     }
     r_.moneyEnd = balance_;
+    r_.revenue = std::round(r_.revenue * 1e6) / 1e6;
     if (won_) r_.outcome = Outcome::Won;
+    if (gaveUp_) r_.outcome = Outcome::GaveUp;
     return std::move(r_);
   }
 
@@ -105,7 +122,8 @@ class TraceReader {
   }
 
   GameRecord r_;
-  bool started_ = false, won_ = false, waveOpen_ = false;
+  bool started_ = false, won_ = false, gaveUp_ = false, waveOpen_ = false;
+  int64_t lastFrame_ = 0, startFrame_ = 0;
   double start_ = 0, end_ = 0, last_ = 0, waveStart_ = 0;
   int balance_ = 0;
   std::unordered_map<int64_t, int> hitsOf_;
@@ -143,12 +161,13 @@ const char* ToString(Outcome outcome) {
     case Outcome::Crashed: return "crashed";
     case Outcome::Hung: return "hung";
     case Outcome::Interrupted: return "interrupted";
+    case Outcome::GaveUp: return "gave up";
   }
   return "crashed";
 }
 
 bool ParseOutcome(const std::string& text, Outcome& out) {
-  for (Outcome o : {Outcome::Won, Outcome::NotWon, Outcome::Crashed, Outcome::Hung, Outcome::Interrupted})
+  for (Outcome o : {Outcome::Won, Outcome::NotWon, Outcome::Crashed, Outcome::Hung, Outcome::Interrupted, Outcome::GaveUp})
     if (text == ToString(o)) {
       out = o;
       return true;
@@ -168,6 +187,18 @@ double GameRecord::TotalDamage() const {
   return total;
 }
 
+void SortGames(std::vector<GameRecord>& games, const std::vector<std::string>& skills) {
+  auto rank = [&](const std::string& skill) {
+    return static_cast<size_t>(std::find(skills.begin(), skills.end(), skill) - skills.begin());
+  };
+  std::stable_sort(games.begin(), games.end(), [&](const GameRecord& a, const GameRecord& b) {
+    const size_t ra = rank(a.skill), rb = rank(b.skill);
+    if (ra != rb) return ra < rb;
+    if (a.skill != b.skill) return a.skill < b.skill;
+    return a.level != b.level ? a.level < b.level : a.seed < b.seed;
+  });
+}
+
 GameRecord ReadTrace(std::istream& in) {
   TraceReader reader;
   std::string text;
@@ -182,10 +213,12 @@ nlohmann::ordered_json ToJson(const GameRecord& r) {
   nlohmann::ordered_json j;
   j["level"] = r.level;
   j["seed"] = r.seed;
+  j["skill"] = r.skill;
   j["outcome"] = ToString(r.outcome);
   j["detail"] = r.detail;
   j["started"] = r.started;
   j["seconds"] = r.seconds;
+  j["realSeconds"] = r.realSeconds;
   j["moneyStart"] = r.moneyStart;
   j["moneyEnd"] = r.moneyEnd;
   j["money"] = r.money;
@@ -199,7 +232,10 @@ nlohmann::ordered_json ToJson(const GameRecord& r) {
   j["landedAlive"] = r.landedAlive;
   j["waves"] = r.waves;
   j["ads"] = r.ads;
+  j["interstitials"] = r.interstitials;
+  j["rewarded"] = r.rewarded;
   j["coffeeBreaks"] = r.coffeeBreaks;
+  j["revenue"] = r.revenue;
   return j;
 }
 
@@ -209,10 +245,12 @@ bool FromJson(const nlohmann::json& j, GameRecord& r) {
   r = GameRecord{};
   r.level = j["level"].get<int>();
   r.seed = j["seed"].get<uint32_t>();
+  r.skill = Field<std::string>(j, "skill", "expert");
   if (!ParseOutcome(Field<std::string>(j, "outcome", ""), r.outcome)) return false;
   r.detail = Field<std::string>(j, "detail", "");
   r.started = Field<bool>(j, "started", false);
   r.seconds = Field<double>(j, "seconds", 0.0);
+  r.realSeconds = Field<double>(j, "realSeconds", 0.0);
   r.moneyStart = Field<int>(j, "moneyStart", 0);
   r.moneyEnd = Field<int>(j, "moneyEnd", 0);
   VectorFrom(j, "money", r.money);
@@ -226,7 +264,10 @@ bool FromJson(const nlohmann::json& j, GameRecord& r) {
   r.landedAlive = Field<int>(j, "landedAlive", 0);
   VectorFrom(j, "waves", r.waves);
   r.ads = Field<int>(j, "ads", 0);
+  r.interstitials = Field<int>(j, "interstitials", 0);
+  r.rewarded = Field<int>(j, "rewarded", 0);
   r.coffeeBreaks = Field<int>(j, "coffeeBreaks", 0);
+  r.revenue = Field<double>(j, "revenue", 0.0);
   return true;
 }
 

@@ -20,16 +20,17 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 double Mean(double total, int count) { return count > 0 ? total / count : 0; }
 
-// Games that ran to an end, won or out of time; a crashed or stopped game's figures are partial.
-bool Played(const GameRecord& g) { return g.started && (g.outcome == Outcome::Won || g.outcome == Outcome::NotWon); }
+// Games that ran to an end, won, given up or out of time; a crashed or stopped game's figures are partial.
+bool Played(const GameRecord& g) { return g.started && IsPlayed(g.outcome); }
 
-LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
+LevelFigures FiguresOf(int level, const std::string& skill, const std::vector<const GameRecord*>& games) {
   LevelFigures f;
   f.level = level;
+  f.skill = skill;
   f.games = static_cast<int>(games.size());
-  std::vector<double> times, ends, perChibi;
+  std::vector<double> times, ends, perChibi, playSeconds, revenue;
   int played = 0;
-  double chibis = 0, landed = 0, ads = 0, breaks = 0;
+  double chibis = 0, landed = 0, ads = 0, breaks = 0, inters = 0, rewarded = 0;
   std::vector<std::vector<double>> waves, money;
   for (const GameRecord* g : games) {
     switch (g->outcome) {
@@ -38,6 +39,7 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
       case Outcome::Crashed: ++f.crashed; break;
       case Outcome::Hung: ++f.hung; break;
       case Outcome::Interrupted: ++f.interrupted; break;
+      case Outcome::GaveUp: ++f.gaveUp; break;
     }
     if (g->outcome == Outcome::Won) {
       times.push_back(g->seconds);
@@ -48,6 +50,10 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
     chibis += g->chibis;
     landed += g->landedAlive;
     ads += g->ads;
+    inters += g->interstitials;
+    rewarded += g->rewarded;
+    playSeconds.push_back(g->realSeconds);
+    revenue.push_back(g->revenue);
     breaks += g->coffeeBreaks;
     for (int h : g->hitsPerChibi) perChibi.push_back(h);
     for (const auto& [kind, n] : g->bought) f.kinds[kind].bought += n;
@@ -60,9 +66,12 @@ LevelFigures FiguresOf(int level, const std::vector<const GameRecord*>& games) {
     if (money.size() < g->money.size()) money.resize(g->money.size());
     for (size_t i = 0; i < g->money.size(); ++i) money[i].push_back(g->money[i]);
   }
-  const int finished = f.games - f.interrupted;
-  f.winShare = finished > 0 ? static_cast<double>(f.won) / finished : 0;
+  f.winShare = f.ended() > 0 ? static_cast<double>(f.won) / f.ended() : 0;
   f.timeToWin = SpreadOf(times);
+  f.playSeconds = SpreadOf(playSeconds);
+  f.revenue = SpreadOf(revenue);
+  f.interstitials = Mean(inters, played);
+  f.rewarded = Mean(rewarded, played);
   f.moneyEnd = SpreadOf(ends);
   f.chibis = Mean(chibis, played);
   f.landedAlive = Mean(landed, played);
@@ -106,12 +115,22 @@ std::string Around(double low, double high, double scale, const char* unit) {
 
 // A level is flagged when a figure lies outside what its neighbours show, widened by the jump allowed:
 // the neighbours of a jump stay quiet because the jump itself widens their range.
-void FlagJumps(std::vector<LevelFigures>& levels) {
+// Levels no player ended (every game stopped or crashed) have no figures to judge, and judge none.
+void FlagJumps(std::vector<LevelFigures>& levels, const std::vector<LevelKnobs>& knobs) {
+  auto knobsOf = [&](int level) -> const LevelKnobs* {
+    for (const LevelKnobs& k : knobs)
+      if (k.level == level) return &k;
+    return nullptr;
+  };
   for (size_t i = 0; i < levels.size(); ++i) {
     LevelFigures& f = levels[i];
+    if (f.ended() == 0) continue;
     std::vector<const LevelFigures*> near;
-    if (i > 0 && levels[i - 1].level == f.level - 1) near.push_back(&levels[i - 1]);
-    if (i + 1 < levels.size() && levels[i + 1].level == f.level + 1) near.push_back(&levels[i + 1]);
+    if (i > 0 && levels[i - 1].skill == f.skill && levels[i - 1].level == f.level - 1 && levels[i - 1].ended() > 0)
+      near.push_back(&levels[i - 1]);
+    if (i + 1 < levels.size() && levels[i + 1].skill == f.skill && levels[i + 1].level == f.level + 1 &&
+        levels[i + 1].ended() > 0)
+      near.push_back(&levels[i + 1]);
     if (near.empty()) continue;
     double shareLow = 1, shareHigh = 0, timeLow = 0, timeHigh = 0;
     bool timed = false;
@@ -132,6 +151,17 @@ void FlagJumps(std::vector<LevelFigures>& levels) {
     if (f.timeJumps)
       f.flags.push_back("time to win " + Fixed(time, 0) + " s against " + Around(timeLow, timeHigh, 1, " s") +
                         " around it");
+    if (f.flags.empty()) continue;
+    const LevelKnobs* own = knobsOf(f.level);
+    std::vector<const LevelKnobs*> around;
+    for (const LevelFigures* n : near)
+      if (const LevelKnobs* k = knobsOf(n->level)) around.push_back(k);
+    if (!own || around.empty()) continue;
+    std::vector<std::string> apart = KnobsApart(*own, around);
+    std::string why;
+    for (const std::string& a : apart) why += (why.empty() ? "" : ", ") + a;
+    f.flags.push_back(why.empty() ? "no knob sets it apart from its neighbours (placement or trap kinds?)"
+                                  : "knobs: " + why);
   }
 }
 
@@ -150,22 +180,70 @@ Spread SpreadOf(std::vector<double> values) {
   return s;
 }
 
-std::vector<LevelFigures> Aggregate(const std::vector<GameRecord>& games) {
-  std::map<int, std::vector<const GameRecord*>> byLevel;
-  for (const GameRecord& g : games) byLevel[g.level].push_back(&g);
+std::vector<LevelFigures> Aggregate(const std::vector<GameRecord>& games, const std::vector<LevelKnobs>& knobs) {
+  std::vector<std::string> skills;
+  for (const GameRecord& g : games)
+    if (std::find(skills.begin(), skills.end(), g.skill) == skills.end()) skills.push_back(g.skill);
   std::vector<LevelFigures> levels;
-  for (auto& [level, list] : byLevel) {
-    // The same figures whatever order the games came in.
-    std::stable_sort(list.begin(), list.end(), [](const GameRecord* a, const GameRecord* b) { return a->seed < b->seed; });
-    levels.push_back(FiguresOf(level, list));
+  for (const std::string& skill : skills) {
+    std::map<int, std::vector<const GameRecord*>> byLevel;
+    for (const GameRecord& g : games)
+      if (g.skill == skill) byLevel[g.level].push_back(&g);
+    for (auto& [level, list] : byLevel) {
+      // The same figures whatever order the games came in.
+      std::stable_sort(list.begin(), list.end(),
+                       [](const GameRecord* a, const GameRecord* b) { return a->seed < b->seed; });
+      levels.push_back(FiguresOf(level, skill, list));
+    }
   }
-  FlagJumps(levels);
+  FlagJumps(levels, knobs);
   return levels;
 }
 
+std::vector<SessionFigures> Sessions(const std::vector<GameRecord>& games) {
+  std::vector<std::string> skills;
+  for (const GameRecord& g : games)
+    if (std::find(skills.begin(), skills.end(), g.skill) == skills.end()) skills.push_back(g.skill);
+  std::vector<SessionFigures> out;
+  for (const std::string& skill : skills) {
+    std::map<uint32_t, std::vector<const GameRecord*>> bySeed;
+    for (const GameRecord& g : games)
+      if (g.skill == skill) bySeed[g.seed].push_back(&g);
+    std::vector<double> levels, hours, perHour, revenuePerHour;
+    for (auto& [seed, list] : bySeed) {
+      std::stable_sort(list.begin(), list.end(),
+                       [](const GameRecord* a, const GameRecord* b) { return a->level < b->level; });
+      double seconds = 0, revenue = 0;
+      int won = 0;
+      for (const GameRecord* g : list) {
+        if (!Played(*g)) break;
+        seconds += g->realSeconds;
+        revenue += g->revenue;
+        if (g->outcome != Outcome::Won) break;
+        ++won;
+      }
+      if (seconds <= 0) continue;
+      levels.push_back(won);
+      hours.push_back(seconds / 3600);
+      perHour.push_back(won / (seconds / 3600));
+      revenuePerHour.push_back(revenue / (seconds / 3600));
+    }
+    SessionFigures s;
+    s.skill = skill;
+    s.sessions = static_cast<int>(levels.size());
+    s.levels = SpreadOf(levels);
+    s.hours = SpreadOf(hours);
+    s.levelsPerHour = SpreadOf(perHour);
+    s.revenuePerHour = SpreadOf(revenuePerHour);
+    out.push_back(s);
+  }
+  return out;
+}
+
 std::string Verdict(const LevelFigures& f) {
-  std::string line = "level " + std::to_string(f.level) + ": " + std::to_string(f.won) + "/" +
-                     std::to_string(f.games - f.interrupted) + " won";
+  std::string line = f.skill + " level " + std::to_string(f.level) + ": " + std::to_string(f.won) + "/" +
+                     std::to_string(f.ended()) + " won";
+  if (f.gaveUp > 0) line += ", " + std::to_string(f.gaveUp) + " gave up";
   if (f.timeToWin.count > 0)
     line += ", time to win " + Fixed(f.timeToWin.median, 0) + " s (" + Fixed(f.timeToWin.p25, 0) + "-" +
             Fixed(f.timeToWin.p75, 0) + "), money at end " + Fixed(f.moneyEnd.median, 0);
@@ -178,22 +256,38 @@ std::string Verdict(const LevelFigures& f) {
   return line + " - CHECK: " + why;
 }
 
-nlohmann::ordered_json ToJson(const Spread& s) {
-  return {{"count", s.count},   {"median", Round(s.median)}, {"p25", Round(s.p25)},
-          {"p75", Round(s.p75)}, {"min", Round(s.min)},       {"max", Round(s.max)}};
+nlohmann::ordered_json ToJson(const SessionFigures& s) {
+  return {{"skill", s.skill},
+          {"sessions", s.sessions},
+          {"levels", ToJson(s.levels)},
+          {"hours", ToJson(s.hours)},
+          {"levelsPerHour", ToJson(s.levelsPerHour)},
+          {"revenuePerHour", ToJson(s.revenuePerHour, 1e6)}};
+}
+
+nlohmann::ordered_json ToJson(const Spread& s, double precision) {
+  auto r = [&](double v) { return std::round(v * precision) / precision; };
+  return {{"count", s.count}, {"median", r(s.median)}, {"p25", r(s.p25)},
+          {"p75", r(s.p75)},   {"min", r(s.min)},       {"max", r(s.max)}};
 }
 
 nlohmann::ordered_json ToJson(const LevelFigures& f) {
   nlohmann::ordered_json j;
   j["level"] = f.level;
+  j["skill"] = f.skill;
   j["games"] = f.games;
   j["won"] = f.won;
   j["notWon"] = f.notWon;
   j["crashed"] = f.crashed;
   j["hung"] = f.hung;
   j["interrupted"] = f.interrupted;
+  j["gaveUp"] = f.gaveUp;
   j["winShare"] = Round(f.winShare);
   j["timeToWin"] = ToJson(f.timeToWin);
+  j["playSeconds"] = ToJson(f.playSeconds);
+  j["revenue"] = ToJson(f.revenue, 1e6);
+  j["interstitials"] = Round(f.interstitials);
+  j["rewarded"] = Round(f.rewarded);
   j["moneyEnd"] = ToJson(f.moneyEnd);
   j["chibis"] = Round(f.chibis);
   j["landedAlive"] = Round(f.landedAlive);

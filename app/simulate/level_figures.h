@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/simulate/game_record.h"
+#include "app/simulate/level_knobs.h"
 
 namespace app::simulate {
 
@@ -28,14 +29,18 @@ struct KindFigures {
   double damageShare = 0;
 };
 
-// What a designer reads about one level over its seeds.
+// What a designer reads about one level played by one kind of player over its seeds.
 struct LevelFigures {
   int level = 0;
+  std::string skill = "expert";
   int games = 0;
-  int won = 0, notWon = 0, crashed = 0, hung = 0, interrupted = 0;
-  // won over games that finished one way or another (interrupted ones left out)
+  int won = 0, notWon = 0, crashed = 0, hung = 0, interrupted = 0, gaveUp = 0;
+  // won over the games a player ended (won, given up, out of time); crashed and stopped ones left out
   double winShare = 0;
   Spread timeToWin;
+  // seconds of real play of every ended game, and the ad revenue each earned
+  Spread playSeconds;
+  Spread revenue;
   Spread moneyEnd;
   std::vector<MoneyPoint> money;
   std::map<std::string, KindFigures> kinds;
@@ -43,6 +48,8 @@ struct LevelFigures {
   double chibis = 0;
   double landedAlive = 0;
   double ads = 0;
+  double interstitials = 0;
+  double rewarded = 0;
   double coffeeBreaks = 0;
   // over the chibis that died
   double hitsPerChibi = 0;
@@ -55,6 +62,18 @@ struct LevelFigures {
   bool timeJumps = false;
 
   int failures() const { return notWon + crashed + hung; }
+  int ended() const { return won + notWon + gaveUp; }
+};
+
+// One kind of player's sessions: a seed's levels in order up to the first it did not win (where a
+// real player would have stopped), in seconds of real play.
+struct SessionFigures {
+  std::string skill;
+  int sessions = 0;
+  Spread levels;
+  Spread hours;
+  Spread levelsPerHour;
+  Spread revenuePerHour;
 };
 
 // A level whose median time to win is more than this many times its slower neighbour's, or less
@@ -63,14 +82,18 @@ constexpr double kTimeJump = 1.5;
 // A win share more than this below or above every neighbour's is flagged.
 constexpr double kShareJump = 0.25;
 
-// Figures per level, levels ascending, with the jumps against neighbouring levels flagged.
-std::vector<LevelFigures> Aggregate(const std::vector<GameRecord>& games);
+// Figures per player and level (players in the order the games name them first, levels ascending),
+// with the jumps against neighbouring levels flagged, naming the knobs that set the level apart.
+std::vector<LevelFigures> Aggregate(const std::vector<GameRecord>& games, const std::vector<LevelKnobs>& knobs = {});
+std::vector<SessionFigures> Sessions(const std::vector<GameRecord>& games);
+nlohmann::ordered_json ToJson(const SessionFigures& session);
 
-// "level 3: 15/16 won, time to win 142 s (128-160), money at end 311 - CHECK: time to win 142 s against
+// "novice level 3: 15/16 won, time to win 142 s (128-160), money at end 311 - CHECK: time to win 142 s against
 // 70-80 s around it"
 std::string Verdict(const LevelFigures& level);
 
-nlohmann::ordered_json ToJson(const Spread& spread);
+// Figures to a thousandth by default: enough for a designer, and no float noise in the file.
+nlohmann::ordered_json ToJson(const Spread& spread, double precision = 1000);
 nlohmann::ordered_json ToJson(const LevelFigures& level);
 
 // Trap kinds in the game's order, then any other kind the traces named.

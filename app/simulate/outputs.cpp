@@ -23,6 +23,17 @@ nlohmann::ordered_json RunJson(const RunInfo& run) {
   if (!run.shard.empty()) j["shard"] = run.shard;
   j["planned"] = run.planned;
   j["complete"] = run.complete;
+  nlohmann::ordered_json players = nlohmann::ordered_json::object();
+  for (const PlayerModel& p : run.players) players[p.name] = ToJson(p);
+  j["players"] = players;
+  j["playersFile"] = run.playersFile;
+  j["remoteFile"] = run.remoteFile;
+  j["remote"] = run.remote;
+  j["build"] = run.build;
+  nlohmann::ordered_json knobs = nlohmann::ordered_json::array();
+  for (const LevelKnobs& k : run.knobs) knobs.push_back(ToJson(k));
+  j["knobs"] = knobs;
+  j["files"] = run.files;
   return j;
 }
 
@@ -42,6 +53,32 @@ bool RunFrom(const nlohmann::json& j, RunInfo& run) {
   run.shard = j.value("shard", std::string());
   run.planned = j.value("planned", 0);
   run.complete = j.value("complete", true);
+  run.players.clear();
+  // Outputs from before there were players were played by the expert.
+  const nlohmann::json players = j.value("players", nlohmann::json::object());
+  if (!players.is_object()) return false;
+  for (auto it = players.begin(); it != players.end(); ++it) {
+    PlayerModel model;
+    std::string error;
+    if (!FromJson(*it, PlayerModel::Named(it.key()).value_or(PlayerModel::Expert()), model, error)) return false;
+    model.name = it.key();
+    run.players.push_back(model);
+  }
+  if (run.players.empty()) run.players.push_back(PlayerModel::Expert());
+  run.playersFile = j.value("playersFile", std::string());
+  run.remoteFile = j.value("remoteFile", std::string());
+  run.remote.clear();
+  const nlohmann::json remote = j.value("remote", nlohmann::json::object());
+  for (auto it = remote.begin(); it != remote.end(); ++it)
+    if (it->is_string()) run.remote[it.key()] = it->get<std::string>();
+  run.build = j.value("build", std::string());
+  run.knobs.clear();
+  const nlohmann::json knobs = j.value("knobs", nlohmann::json::array());
+  for (const auto& k : knobs) run.knobs.push_back(KnobsFromJson(k));
+  run.files.clear();
+  const nlohmann::json files = j.value("files", nlohmann::json::object());
+  for (auto it = files.begin(); it != files.end(); ++it)
+    if (it->is_string()) run.files[it.key()] = it->get<std::string>();
   return true;
 }
 
@@ -89,11 +126,19 @@ nlohmann::ordered_json SummaryJson(const SweepOutput& output, const std::vector<
   nlohmann::ordered_json figures = nlohmann::ordered_json::array();
   for (const LevelFigures& f : levels) figures.push_back(ToJson(f));
   j["levels"] = figures;
+  nlohmann::ordered_json sessions = nlohmann::ordered_json::array();
+  for (const SessionFigures& session : Sessions(output.games)) sessions.push_back(ToJson(session));
+  j["sessions"] = sessions;
+  nlohmann::ordered_json interrupted = nlohmann::ordered_json::array();
+  for (const GameRecord& g : output.games)
+    if (g.outcome == Outcome::Interrupted) interrupted.push_back({{"skill", g.skill}, {"level", g.level}, {"seed", g.seed}});
+  j["interrupted"] = interrupted;
   nlohmann::ordered_json failures = nlohmann::ordered_json::array();
   for (const GameRecord& g : output.games)
     if (IsFailure(g.outcome))
       failures.push_back({{"level", g.level},
                           {"seed", g.seed},
+                          {"skill", g.skill},
                           {"outcome", ToString(g.outcome)},
                           {"detail", g.detail},
                           {"reproduce", ReproduceCommand(output.run, g)}});
@@ -107,14 +152,16 @@ nlohmann::ordered_json SummaryJson(const SweepOutput& output, const std::vector<
 std::string GamesCsv(const std::vector<GameRecord>& games) {
   const std::vector<std::string> kinds = KindOrder(games);
   std::ostringstream out;
-  out << "level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,coffee_breaks";
+  out << "skill,level,seed,outcome,seconds,real_seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,"
+         "interstitials,rewarded,coffee_breaks,revenue";
   for (const char* what : {"bought", "sold", "damage", "kills"})
     for (const std::string& kind : kinds) out << ',' << what << '_' << CsvField(kind);
   out << ",detail\n";
   for (const GameRecord& g : games) {
-    out << g.level << ',' << g.seed << ',' << ToString(g.outcome) << ',' << Num(g.seconds) << ',' << g.moneyStart << ','
-        << g.moneyEnd << ',' << g.chibis << ',' << g.TotalHits() << ',' << g.landedAlive << ',' << g.waves.size()
-        << ',' << g.ads << ',' << g.coffeeBreaks;
+    out << CsvField(g.skill) << ',' << g.level << ',' << g.seed << ',' << ToString(g.outcome) << ',' << Num(g.seconds)
+        << ',' << Num(g.realSeconds) << ',' << g.moneyStart << ',' << g.moneyEnd << ',' << g.chibis << ','
+        << g.TotalHits() << ',' << g.landedAlive << ',' << g.waves.size() << ',' << g.ads << ',' << g.interstitials
+        << ',' << g.rewarded << ',' << g.coffeeBreaks << ',' << Num(g.revenue);
     for (const std::string& kind : kinds) out << ',' << Num(At(g.bought, kind));
     for (const std::string& kind : kinds) out << ',' << Num(At(g.sold, kind));
     for (const std::string& kind : kinds) out << ',' << Num(At(g.damage, kind));
@@ -131,7 +178,7 @@ bool WriteOutputs(const fs::path& dir, const SweepOutput& output) {
     std::fprintf(stderr, "trapfall simulate: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
     return false;
   }
-  const std::vector<LevelFigures> levels = Aggregate(output.games);
+  const std::vector<LevelFigures> levels = Aggregate(output.games, output.run.knobs);
   bool ok = WriteFile(dir / kSummaryFile, SummaryJson(output, levels).dump(2) + "\n");
   ok = WriteFile(dir / kGamesFile, GamesCsv(output.games)) && ok;
   ok = WriteFile(dir / kReportFile, ReportHtml(output, levels)) && ok;
@@ -181,6 +228,16 @@ std::optional<SweepOutput> Merge(const std::vector<SweepOutput>& shards, std::st
       error = "the outputs were played with different levels, starts, resources or limits";
       return std::nullopt;
     }
+    if (r.skills() != merged.run.skills() || r.remote != merged.run.remote || r.build != merged.run.build ||
+        r.files != merged.run.files) {
+      error = "the outputs were played by different players, remote values, game builds or resource files";
+      return std::nullopt;
+    }
+    for (size_t i = 0; i < r.players.size(); ++i)
+      if (ToJson(r.players[i]) != ToJson(merged.run.players[i])) {
+        error = "the outputs' " + r.players[i].name + " players differ";
+        return std::nullopt;
+      }
     for (uint32_t seed : r.seeds)
       if (!seeds.insert(seed).second) {
         error = "seed " + std::to_string(seed) + " was played by two of the outputs";
@@ -193,9 +250,7 @@ std::optional<SweepOutput> Merge(const std::vector<SweepOutput>& shards, std::st
     }
   }
   merged.run.seeds.assign(seeds.begin(), seeds.end());
-  std::stable_sort(merged.games.begin(), merged.games.end(), [](const GameRecord& a, const GameRecord& b) {
-    return a.level != b.level ? a.level < b.level : a.seed < b.seed;
-  });
+  SortGames(merged.games, merged.run.skills());
   return merged;
 }
 

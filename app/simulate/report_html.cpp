@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "app/simulate/compare.h"
+
 namespace app::simulate {
 namespace {
 
@@ -82,93 +84,112 @@ std::string KindColour(const std::vector<std::string>& kinds, const std::string&
   return kKindColours[std::min(i, n - 1)];
 }
 
-std::string WinShareChart(const std::vector<LevelFigures>& levels) {
-  const int w = 520, h = 240;
-  Plot p{50, 20, w - 70.0, h - 60.0, static_cast<double>(levels.size()), 1};
-  std::string s = YAxis(p, 0.25, true);
-  const double slot = p.w / std::max<size_t>(levels.size(), 1);
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const LevelFigures& f = levels[i];
-    const double x = p.x0 + slot * static_cast<double>(i) + slot * 0.15;
-    const char* colour = f.shareJumps ? kAlarm : kAccent;
-    s += Rect(x, p.Y(f.winShare), slot * 0.7, p.Y(0) - p.Y(f.winShare), colour,
-              "level " + std::to_string(f.level) + ": " + Pct(f.winShare) + " won");
-    s += Text(x + slot * 0.35, p.Y(f.winShare) - 4, Pct(f.winShare), "middle", 10);
-    s += Text(x + slot * 0.35, p.y0 + p.h + 16, std::to_string(f.level), "middle", 11);
-  }
-  s += Text(p.x0 + p.w / 2, h - 6, "level", "middle", 11);
-  return Svg(w, h, s, "share of games won per level");
+// Players keep their colour in every chart.
+std::string SkillColour(const std::vector<std::string>& skills, const std::string& skill) {
+  static const char* const colours[] = {"#1982c4", "#f3a712", "#6a4c93", "#8ac926", "#17becf", "#52606d"};
+  const size_t i = static_cast<size_t>(std::find(skills.begin(), skills.end(), skill) - skills.begin());
+  return colours[std::min<size_t>(i, 5)];
 }
 
-std::string TimeChart(const std::vector<LevelFigures>& levels) {
-  const int w = 520, h = 240;
-  double top = 0;
-  for (const LevelFigures& f : levels) top = std::max(top, f.timeToWin.max);
-  const double step = NiceStep(top, 4);
-  Plot p{50, 20, w - 70.0, h - 60.0, static_cast<double>(levels.size()), std::max(step, std::ceil(top / step) * step)};
-  std::string s = YAxis(p, step);
-  const double slot = p.w / std::max<size_t>(levels.size(), 1);
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const LevelFigures& f = levels[i];
-    const double cx = p.x0 + slot * (static_cast<double>(i) + 0.5);
-    s += Text(cx, p.y0 + p.h + 16, std::to_string(f.level), "middle", 11);
-    const Spread& t = f.timeToWin;
-    if (t.count == 0) continue;
-    const char* colour = f.timeJumps ? kAlarm : kAccent;
-    s += Line(cx, p.Y(t.min), cx, p.Y(t.max), "#52606d");
-    s += Rect(cx - slot * 0.3, p.Y(t.p75), slot * 0.6, p.Y(t.p25) - p.Y(t.p75), colour,
-              "level " + std::to_string(f.level) + ": median " + F(t.median) + " s, " + F(t.p25) + "-" + F(t.p75) +
-                  " s, " + F(t.min) + "-" + F(t.max) + " s");
-    s += Line(cx - slot * 0.3, p.Y(t.median), cx + slot * 0.3, p.Y(t.median), "#ffffff", 2);
+// One line per player over the levels: `value` of each level's figures, none where there is no value.
+std::string CurveChart(const std::vector<LevelFigures>& levels, const std::vector<std::string>& skills, int first,
+                       int last, bool share, const char* label) {
+  const int w = 620, h = 260;
+  double top = share ? 1 : 0;
+  if (!share)
+    for (const LevelFigures& f : levels) top = std::max(top, f.timeToWin.count ? f.timeToWin.median : 0.0);
+  const double step = share ? 0.25 : NiceStep(std::max(top, 1.0), 4);
+  Plot p{54, 20, w - 74.0, h - 70.0, 1, share ? 1 : std::max(step, std::ceil(top / step) * step)};
+  const int count = std::max(1, last - first + 1);
+  auto x = [&](int level) { return p.x0 + p.w * (level - first + 0.5) / count; };
+  std::string s = YAxis(p, step, share);
+  for (int level = first; level <= last; ++level)
+    if (count <= 12 || level % 5 == 0 || level == first)
+      s += Text(x(level), p.y0 + p.h + 16, std::to_string(level), "middle", 11);
+  for (const std::string& skill : skills) {
+    const std::string colour = SkillColour(skills, skill);
+    std::string points, marks;
+    for (const LevelFigures& f : levels) {
+      if (f.skill != skill || f.ended() == 0) continue;
+      if (!share && f.timeToWin.count == 0) continue;
+      const double v = share ? f.winShare : f.timeToWin.median;
+      points += F(x(f.level), 1) + "," + F(p.Y(v), 1) + " ";
+      const bool flagged = share ? f.shareJumps : f.timeJumps;
+      std::string title = skill + " level " + std::to_string(f.level) + ": " +
+                          (share ? Pct(v) + " won" : F(v) + " s to win");
+      for (const std::string& flag : f.flags) title += "; " + flag;
+      marks += "<circle cx=\"" + F(x(f.level), 1) + "\" cy=\"" + F(p.Y(v), 1) + "\" r=\"" + (flagged ? "5" : "3") +
+               "\" fill=\"" + (flagged ? std::string(kAlarm) : colour) + "\" stroke=\"#fff\"><title>" + Escape(title) +
+               "</title></circle>";
+    }
+    s += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>" + marks;
   }
-  s += Text(p.x0 + p.w / 2, h - 6, "level (box: middle half, line: median, whiskers: fastest and slowest)", "middle", 11);
-  return Svg(w, h, s, "time to win per level in seconds of play");
+  double lx = p.x0;
+  for (const std::string& skill : skills) {
+    s += Rect(lx, h - 22, 12, 12, SkillColour(skills, skill));
+    s += Text(lx + 16, h - 12, skill, "start", 11);
+    lx += 30 + 7.0 * static_cast<double>(skill.size());
+  }
+  s += Text(p.x0 + p.w, h - 12, "level (a large red dot: off the curve)", "end", 11);
+  return Svg(w, h, s, label);
 }
 
-std::string MoneyChart(const LevelFigures& f) {
-  const int w = 300, h = 180;
+// The median balance over time, a line per level, lighter for the early levels.
+std::string MoneyChart(const std::vector<LevelFigures>& levels, const std::string& skill) {
+  const int w = 620, h = 240;
   double tMax = 0, mTop = 0;
-  for (const MoneyPoint& m : f.money) {
-    tMax = std::max(tMax, m.t);
-    mTop = std::max(mTop, m.balance.p75);
+  int first = 0, last = 0;
+  for (const LevelFigures& f : levels) {
+    if (f.skill != skill) continue;
+    if (first == 0) first = f.level;
+    last = f.level;
+    for (const MoneyPoint& m : f.money) {
+      tMax = std::max(tMax, m.t);
+      mTop = std::max(mTop, m.balance.median);
+    }
   }
-  const double yStep = NiceStep(std::max(mTop, 1.0), 3), xStep = NiceStep(std::max(tMax, 1.0), 4);
-  Plot p{46, 24, w - 60.0, h - 56.0, std::max(tMax, 1.0), std::max(yStep, std::ceil(mTop / yStep) * yStep)};
-  std::string s = Text(w / 2.0, 14, "level " + std::to_string(f.level), "middle", 12, " font-weight=\"bold\"");
-  s += YAxis(p, p.yMax / std::max(1.0, std::round(p.yMax / yStep)));
+  const double yStep = NiceStep(std::max(mTop, 1.0), 4), xStep = NiceStep(std::max(tMax, 1.0), 6);
+  Plot p{54, 16, w - 74.0, h - 56.0, std::max(tMax, 1.0), std::max(yStep, std::ceil(mTop / yStep) * yStep)};
+  std::string s = YAxis(p, yStep);
   for (double t = 0; t <= p.xMax + 0.01; t += xStep) s += Text(p.X(t), p.y0 + p.h + 14, F(t), "middle", 10);
-  if (!f.money.empty()) {
-    std::string band, median;
-    for (const MoneyPoint& m : f.money) band += F(p.X(m.t), 1) + "," + F(p.Y(m.balance.p75), 1) + " ";
-    for (auto it = f.money.rbegin(); it != f.money.rend(); ++it)
-      band += F(p.X(it->t), 1) + "," + F(p.Y(it->balance.p25), 1) + " ";
-    for (const MoneyPoint& m : f.money) median += F(p.X(m.t), 1) + "," + F(p.Y(m.balance.median), 1) + " ";
-    s += "<polygon points=\"" + band + "\" fill=\"" + kGold + "\" fill-opacity=\"0.35\" stroke=\"none\"/>";
-    s += "<polyline points=\"" + median + "\" fill=\"none\" stroke=\"#b8860b\" stroke-width=\"2\"/>";
+  for (const LevelFigures& f : levels) {
+    if (f.skill != skill || f.money.empty()) continue;
+    const double shade = last > first ? static_cast<double>(f.level - first) / (last - first) : 1;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", static_cast<int>(240 - 140 * shade),
+                  static_cast<int>(200 - 120 * shade), static_cast<int>(90 - 80 * shade));
+    std::string line;
+    for (const MoneyPoint& m : f.money) line += F(p.X(m.t), 1) + "," + F(p.Y(m.balance.median), 1) + " ";
+    s += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"><title>level " +
+         std::to_string(f.level) + "</title></polyline>";
   }
-  s += Text(p.x0 + p.w / 2, h - 4, "seconds of play", "middle", 10);
-  return Svg(w, h, s, "money over time on level " + std::to_string(f.level));
+  s += Text(p.x0 + p.w / 2, h - 4, "seconds of play (a line per level: median balance; darker is later)", "middle", 10);
+  return Svg(w, h, s, "money over time, " + skill);
 }
 
-std::string DamageChart(const std::vector<LevelFigures>& levels, const std::vector<std::string>& kinds) {
-  const int rowH = 22, w = 620;
-  const int h = 40 + rowH * static_cast<int>(levels.size()) + 40;
-  Plot p{70, 30, w - 90.0, static_cast<double>(rowH * levels.size()), 1, 1};
+std::string DamageChart(const std::vector<LevelFigures>& levels, const std::vector<std::string>& kinds,
+                        const std::string& skill) {
+  std::vector<const LevelFigures*> rows;
+  for (const LevelFigures& f : levels)
+    if (f.skill == skill) rows.push_back(&f);
+  const int rowH = 14, w = 620;
+  const int h = 40 + rowH * static_cast<int>(rows.size()) + 40;
+  Plot p{70, 30, w - 90.0, static_cast<double>(rowH * rows.size()), 1, 1};
   std::string s;
   for (double v = 0; v <= 1.001; v += 0.25) {
     s += Line(p.X(v), p.y0 - 4, p.X(v), p.y0 + p.h, "#e3e8ee");
     s += Text(p.X(v), p.y0 - 8, Pct(v), "middle", 10);
   }
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const LevelFigures& f = levels[i];
-    const double y = p.y0 + static_cast<double>(i) * rowH + 3;
-    s += Text(p.x0 - 8, y + 13, "level " + std::to_string(f.level), "end", 11);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const LevelFigures& f = *rows[i];
+    const double y = p.y0 + static_cast<double>(i) * rowH + 2;
+    s += Text(p.x0 - 8, y + 10, "level " + std::to_string(f.level), "end", 10);
     double at = 0;
     for (const std::string& kind : kinds) {
       auto it = f.kinds.find(kind);
       if (it == f.kinds.end() || it->second.damageShare <= 0) continue;
       const double share = it->second.damageShare;
-      s += Rect(p.X(at), y, p.X(at + share) - p.X(at), rowH - 6, KindColour(kinds, kind),
+      s += Rect(p.X(at), y, p.X(at + share) - p.X(at), rowH - 3, KindColour(kinds, kind),
                 kind + ": " + Pct(share) + " of the damage");
       at += share;
     }
@@ -176,46 +197,11 @@ std::string DamageChart(const std::vector<LevelFigures>& levels, const std::vect
   double x = p.x0;
   const double legendY = p.y0 + p.h + 20;
   for (const std::string& kind : kinds) {
-    bool used = false;
-    for (const LevelFigures& f : levels)
-      if (auto it = f.kinds.find(kind); it != f.kinds.end() && it->second.damageShare > 0) used = true;
-    if (!used) continue;
     s += Rect(x, legendY - 10, 12, 12, KindColour(kinds, kind));
     s += Text(x + 16, legendY, kind, "start", 11);
     x += 24 + 7.0 * static_cast<double>(kind.size());
   }
-  return Svg(w, h, s, "share of the damage per trap kind and level");
-}
-
-std::string WaveChart(const std::vector<LevelFigures>& levels) {
-  size_t most = 0;
-  double top = 0;
-  for (const LevelFigures& f : levels) {
-    most = std::max(most, f.waves.size());
-    for (const Spread& s : f.waves) top = std::max(top, s.p75);
-  }
-  const int w = 620, h = 240;
-  const double step = NiceStep(std::max(top, 1.0), 4);
-  Plot p{50, 20, w - 70.0, h - 60.0, static_cast<double>(levels.size()), std::max(step, std::ceil(top / step) * step)};
-  std::string s = YAxis(p, step);
-  const double slot = p.w / std::max<size_t>(levels.size(), 1);
-  const double bar = slot * 0.8 / static_cast<double>(std::max<size_t>(most, 1));
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const LevelFigures& f = levels[i];
-    const double left = p.x0 + slot * static_cast<double>(i) + slot * 0.1;
-    for (size_t k = 0; k < f.waves.size(); ++k) {
-      const Spread& wv = f.waves[k];
-      const double x = left + bar * static_cast<double>(k);
-      const std::string colour = k % 2 == 0 ? "#4f9dde" : "#9cc9ef";
-      s += Rect(x, p.Y(wv.median), bar * 0.9, p.Y(0) - p.Y(wv.median), colour,
-                "level " + std::to_string(f.level) + " wave " + std::to_string(k + 1) + ": median " + F(wv.median) +
-                    " s (" + F(wv.p25) + "-" + F(wv.p75) + ")");
-      s += Line(x + bar * 0.45, p.Y(wv.p25), x + bar * 0.45, p.Y(wv.p75), "#1f3a5f");
-    }
-    s += Text(p.x0 + slot * (static_cast<double>(i) + 0.5), p.y0 + p.h + 16, std::to_string(f.level), "middle", 11);
-  }
-  s += Text(p.x0 + p.w / 2, h - 6, "level (a bar per wave, in order: median seconds, line: middle half)", "middle", 11);
-  return Svg(w, h, s, "duration of each wave per level");
+  return Svg(w, h, s, "share of the damage per trap kind and level, " + skill);
 }
 
 const char* kStyle = R"(
@@ -251,109 +237,176 @@ std::string Escape(const std::string& text) {
 std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures>& levels) {
   const RunInfo& run = output.run;
   const std::vector<std::string> kinds = KindOrder(output.games);
-  int failures = 0, interrupted = 0;
+  std::vector<std::string> skills = run.skills();
+  for (const LevelFigures& f : levels)
+    if (std::find(skills.begin(), skills.end(), f.skill) == skills.end()) skills.push_back(f.skill);
+  int failures = 0, interrupted = 0, gaveUp = 0;
   for (const GameRecord& g : output.games) {
     failures += IsFailure(g.outcome);
     interrupted += g.outcome == Outcome::Interrupted;
+    gaveUp += g.outcome == Outcome::GaveUp;
   }
+  int first = run.firstLevel, last = run.lastLevel;
+  for (const LevelFigures& f : levels) {
+    first = std::min(first, f.level);
+    last = std::max(last, f.level);
+  }
+  auto figures = [&](const std::string& skill, int level) -> const LevelFigures* {
+    for (const LevelFigures& f : levels)
+      if (f.skill == skill && f.level == level) return &f;
+    return nullptr;
+  };
+
   std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                   "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
                   "<title>Trapfall balance simulation</title><style>" +
                   std::string(kStyle) + "</style></head><body>\n";
-  h += "<h1>Trapfall balance simulation</h1>\n<p class=\"run\">Levels " + std::to_string(run.firstLevel) + "&ndash;" +
-       std::to_string(run.lastLevel) + ", " + std::to_string(run.seeds.size()) + " seed" +
-       (run.seeds.size() == 1 ? "" : "s") + ", " +
-       (run.fresh ? "each level from a fresh player's data"
-                  : "each level from what winning the levels before leaves") +
-       ", " + std::to_string(output.games.size()) + " games, " + std::to_string(failures) + " failed" +
-       (run.shard.empty() ? "" : ", shard " + Escape(run.shard)) +
-       (run.resources.empty() ? "" : ", resources " + Escape(run.resources)) + ". Up to " + F(run.gameLimit) +
-       " s of play per level.</p>\n";
-  if (!run.complete || interrupted > 0)
-    h += "<p class=\"warn\">The sweep was stopped before its end: " + std::to_string(output.games.size() - interrupted) +
-         " of " + std::to_string(run.planned) + " games finished; the figures are of those.</p>\n";
-
-  h += "<h2>Levels</h2>\n<table><tr><th>level</th><th>games</th><th>won</th><th>win share</th><th>time to win "
-       "(median)</th><th>middle half</th><th>money at end</th><th>chibis</th><th>hits per chibi</th><th>landed "
-       "alive</th><th>ads</th><th>coffee breaks</th><th>failed</th><th class=\"l\">against its neighbours</th></tr>\n";
-  for (const LevelFigures& f : levels) {
-    h += std::string(f.flags.empty() ? "<tr>" : "<tr class=\"flag\">") + "<td>" + std::to_string(f.level) + "</td><td>" +
-         std::to_string(f.games) + "</td><td>" + std::to_string(f.won) + "</td><td>" + Pct(f.winShare) + "</td><td>" +
-         (f.timeToWin.count ? F(f.timeToWin.median) + " s" : "&ndash;") + "</td><td>" +
-         (f.timeToWin.count ? F(f.timeToWin.p25) + "&ndash;" + F(f.timeToWin.p75) + " s" : "&ndash;") + "</td><td>" +
-         (f.moneyEnd.count ? F(f.moneyEnd.median) : "&ndash;") + "</td><td>" + F(f.chibis, 1) + "</td><td>" +
-         F(f.hitsPerChibi, 1) + "</td><td>" + F(f.landedAlive, 1) + "</td><td>" + F(f.ads, 1) + "</td><td>" + F(f.coffeeBreaks, 1) + "</td><td" +
-         (f.failures() ? " class=\"bad\">" : ">") + std::to_string(f.failures()) + "</td><td class=\"l\">";
-    std::string flags;
-    for (const std::string& flag : f.flags) flags += (flags.empty() ? "" : "; ") + Escape(flag);
-    h += (flags.empty() ? "in line" : "<b>" + flags + "</b>") + "</td></tr>\n";
+  h += "<h1>Trapfall balance simulation</h1>\n<p class=\"run\">" + Escape(RunSettings(run)) + ". " +
+       std::to_string(output.games.size()) + " games: " + std::to_string(gaveUp) + " given up by their player, " +
+       std::to_string(failures) + " failed.</p>\n";
+  if (!run.remote.empty()) {
+    h += "<details><summary>Remote configuration served</summary><p class=\"note\">";
+    for (const auto& [key, value] : run.remote) h += "<code>" + Escape(key) + "</code> = " + Escape(value) + "; ";
+    h += "</p></details>\n";
   }
-  h += "</table>\n<p class=\"note\">A level is flagged when its win share lies more than " + Pct(kShareJump) +
-       " below or above every neighbour's, or its median time to win is more than " + F(kTimeJump, 1) +
-       " times its slower neighbour's (or less than its faster neighbour's divided by " + F(kTimeJump, 1) + ").</p>\n";
+  if (!run.complete || interrupted > 0) {
+    h += "<p class=\"warn\">The sweep was stopped before its end: " +
+         std::to_string(output.games.size() - interrupted) + " of " + std::to_string(run.planned) +
+         " games finished; the figures are of those. Left out of every figure:";
+    for (const GameRecord& g : output.games)
+      if (g.outcome == Outcome::Interrupted)
+        h += " " + Escape(g.skill) + " level " + std::to_string(g.level) + " seed " + std::to_string(g.seed) + ";";
+    h += "</p>\n";
+  }
 
-  h += "<h2>Win share and time to win</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Share of games won</h3>" +
-       WinShareChart(levels) + "</div><div class=\"chart\"><h3>Time to win (seconds of play)</h3>" +
-       TimeChart(levels) + "</div></div>\n";
-  h += "<h2>Money over time</h2>\n<p class=\"note\">Line: median balance of the games still playing; band: the middle "
-       "half of them.</p>\n<div class=\"charts\">";
-  for (const LevelFigures& f : levels) h += "<div class=\"chart\">" + MoneyChart(f) + "</div>";
-  h += "</div>\n";
-  h += "<h2>Damage per trap kind</h2>\n<div class=\"charts\"><div class=\"chart\">" + DamageChart(levels, kinds) +
-       "</div></div>\n";
-  h += "<h2>Waves</h2>\n<div class=\"charts\"><div class=\"chart\">" + WaveChart(levels) + "</div></div>\n";
+  h += "<h2>Players</h2>\n<table><tr><th class=\"l\">player</th><th>reaction</th><th>buys every</th><th>kind "
+       "judgement</th><th>turns every</th><th>moves every</th><th>sells every</th><th>placement</th><th>taps a "
+       "second</th><th>lapses</th><th>patience</th></tr>\n";
+  auto every = [](double s) { return s > 0 ? F(s, s < 10 ? 1 : 0) + " s" : std::string("never"); };
+  for (const PlayerModel& m : run.players)
+    h += "<tr><td class=\"l\">" + Escape(m.name) + "</td><td>" + F(m.reactionSeconds, 2) + " s</td><td>" +
+         every(m.buyEverySeconds) + "</td><td>" + F(m.kindJudgement, 2) + "</td><td>" + every(m.turnEverySeconds) +
+         "</td><td>" + every(m.moveEverySeconds) + "</td><td>" + every(m.sellEverySeconds) + "</td><td>" +
+         F(m.placement, 2) + "</td><td>" + F(m.tapsPerSecond, 1) + "</td><td>" +
+         (m.lapsesPerMinute > 0 ? F(m.lapsesPerMinute, 1) + "/min &times; " + F(m.lapseSeconds) + " s" : "none") +
+         "</td><td>" +
+         (m.patienceSeconds > 0 ? F(m.patienceSeconds) + " s &plusmn; " + Pct(m.patienceSpread) : "endless") +
+         "</td></tr>\n";
+  h += "</table>\n";
 
-  h += "<h2>Traps per kind</h2>\n<p class=\"note\">Means per game: bought / sold / damage dealt / kills.</p>\n"
-       "<table><tr><th>level</th>";
-  std::vector<std::string> used;
-  for (const std::string& kind : kinds)
-    for (const LevelFigures& f : levels)
-      if (f.kinds.count(kind) && std::find(used.begin(), used.end(), kind) == used.end()) used.push_back(kind);
-  for (const std::string& kind : used) h += "<th>" + Escape(kind) + "</th>";
+  h += "<h2>Difficulty per player</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Share of games won within "
+       "the player's patience</h3>" +
+       CurveChart(levels, skills, first, last, true, "win share per level and player") +
+       "</div><div class=\"chart\"><h3>Median time to win (seconds of play)</h3>" +
+       CurveChart(levels, skills, first, last, false, "time to win per level and player") + "</div></div>\n";
+
+  h += "<h2>Sessions</h2>\n<p class=\"note\">A seed's levels in a row up to the first it did not win, where a real "
+       "player stops; real seconds of play, ads and panels included. Medians over the seeds, middle half in "
+       "brackets.</p>\n<table><tr><th class=\"l\">player</th><th>sessions</th><th>levels won</th><th>hours</th>"
+       "<th>levels per hour</th><th>ad revenue per hour</th></tr>\n";
+  for (const SessionFigures& s : Sessions(output.games))
+    h += "<tr><td class=\"l\">" + Escape(s.skill) + "</td><td>" + std::to_string(s.sessions) + "</td><td>" +
+         F(s.levels.median, 1) + " (" + F(s.levels.p25, 1) + "&ndash;" + F(s.levels.p75, 1) + ")</td><td>" +
+         F(s.hours.median, 2) + "</td><td>" + F(s.levelsPerHour.median, 1) + " (" + F(s.levelsPerHour.p25, 1) +
+         "&ndash;" + F(s.levelsPerHour.p75, 1) + ")</td><td>$" + F(s.revenuePerHour.median, 2) + " ($" +
+         F(s.revenuePerHour.p25, 2) + "&ndash;$" + F(s.revenuePerHour.p75, 2) + ")</td></tr>\n";
+  h += "</table>\n";
+
+  h += "<h2>Levels: the knobs beside the outcomes</h2>\n<table><tr><th rowspan=\"2\">level</th><th colspan=\"7\">"
+       "knobs</th>";
+  for (const std::string& skill : skills) h += "<th colspan=\"4\">" + Escape(skill) + "</th>";
+  h += "<th rowspan=\"2\" class=\"l\">off the curve</th></tr>\n<tr><th>waves</th><th>chibis</th><th>health</th>"
+       "<th>hit points</th><th>cells</th><th>climb</th><th>drop</th>";
+  for (size_t i = 0; i < skills.size(); ++i)
+    h += "<th>won</th><th>time to win</th><th>gave up</th><th>revenue</th>";
   h += "</tr>\n";
-  for (const LevelFigures& f : levels) {
-    h += "<tr><td>" + std::to_string(f.level) + "</td>";
-    for (const std::string& kind : used) {
-      auto it = f.kinds.find(kind);
-      if (it == f.kinds.end()) {
-        h += "<td>&ndash;</td>";
+  for (int level = first; level <= last; ++level) {
+    const LevelKnobs* k = nullptr;
+    for (const LevelKnobs& kn : run.knobs)
+      if (kn.level == level) k = &kn;
+    std::string flags;
+    bool any = false;
+    for (const std::string& skill : skills)
+      if (const LevelFigures* f = figures(skill, level); f && !f->flags.empty()) {
+        any = true;
+        flags += "<b>" + Escape(skill) + "</b>: ";
+        for (size_t i = 0; i < f->flags.size(); ++i) flags += (i ? "; " : "") + Escape(f->flags[i]);
+        flags += "<br>";
+      }
+    h += std::string(any ? "<tr class=\"flag\">" : "<tr>") + "<td>" + std::to_string(level) + "</td>";
+    if (k)
+      h += "<td>" + std::to_string(k->waves) + "</td><td>" + std::to_string(k->chibis) + "</td><td>" +
+           std::to_string(k->healthFirst) + "&ndash;" + std::to_string(k->healthLast) + "</td><td>" +
+           std::to_string(k->hitPoints) + "</td><td>" + std::to_string(k->cells) + "</td><td>" + F(k->speed, 1) +
+           "</td><td>" + F(k->drop, 1) + "</td>";
+    else
+      h += "<td colspan=\"7\">&ndash;</td>";
+    for (const std::string& skill : skills) {
+      const LevelFigures* f = figures(skill, level);
+      if (!f || f->ended() == 0) {
+        h += "<td colspan=\"4\">&ndash;</td>";
         continue;
       }
-      const KindFigures& k = it->second;
-      h += "<td>" + F(k.bought, 1) + " / " + F(k.sold, 1) + " / " + F(k.damage, 0) + " / " + F(k.kills, 1) + "</td>";
+      h += std::string("<td") + (f->shareJumps ? " class=\"bad\">" : ">") + std::to_string(f->won) + "/" +
+           std::to_string(f->ended()) + "</td><td" + (f->timeJumps ? " class=\"bad\">" : ">") +
+           (f->timeToWin.count ? F(f->timeToWin.median) + " s" : "&ndash;") + "</td><td>" +
+           std::to_string(f->gaveUp) + "</td><td>$" + F(f->revenue.median, 3) + "</td>";
     }
-    h += "</tr>\n";
+    h += "<td class=\"l\">" + (flags.empty() ? std::string("in line") : flags) + "</td></tr>\n";
   }
-  h += "</table>\n";
+  h += "</table>\n<p class=\"note\">Every level: start money " +
+       (run.knobs.empty() ? std::string("&ndash;") : std::to_string(run.knobs.front().startMoney)) +
+       ", cheapest trap " + (run.knobs.empty() ? std::string("&ndash;") : std::to_string(run.knobs.front().cheapestTrap)) +
+       ", death price " + (run.knobs.empty() ? std::string("&ndash;") : std::to_string(run.knobs.front().deathPrice)) +
+       ". Hit points: chibis &times; health over the waves. A level is off the curve when its win share lies more "
+       "than " +
+       Pct(kShareJump) + " below or above every neighbour's, or its median time to win is more than " + F(kTimeJump, 1) +
+       " times its slower neighbour's (or less than its faster neighbour's divided by " + F(kTimeJump, 1) +
+       "); the knobs beyond their neighbours' range by more than 12% are named.</p>\n";
+
+  for (const std::string& skill : skills) {
+    h += "<h2>" + Escape(skill) + ": traps, money and ads</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Damage "
+         "by trap kind</h3>" +
+         DamageChart(levels, kinds, skill) + "</div><div class=\"chart\"><h3>Money over time</h3>" +
+         MoneyChart(levels, skill) + "</div></div>\n";
+    h += "<p class=\"note\">Means per game: bought / sold / kills; the kind's share of the damage.</p>\n<table><tr>"
+         "<th>level</th>";
+    for (const std::string& kind : kinds) h += "<th>" + Escape(kind) + "</th>";
+    h += "<th>interstitials</th><th>rewarded</th><th>coffee breaks</th><th>play time</th></tr>\n";
+    for (const LevelFigures& f : levels) {
+      if (f.skill != skill) continue;
+      h += "<tr><td>" + std::to_string(f.level) + "</td>";
+      for (const std::string& kind : kinds) {
+        auto it = f.kinds.find(kind);
+        if (it == f.kinds.end()) {
+          h += "<td>&ndash;</td>";
+          continue;
+        }
+        const KindFigures& k = it->second;
+        h += "<td>" + F(k.bought, 1) + " / " + F(k.sold, 1) + " / " + F(k.kills, 1) + "; " + Pct(k.damageShare) + "</td>";
+      }
+      h += "<td>" + F(f.interstitials, 1) + "</td><td>" + F(f.rewarded, 1) + "</td><td>" + F(f.coffeeBreaks, 1) +
+           "</td><td>" + F(f.playSeconds.median) + " s</td></tr>\n";
+    }
+    h += "</table>\n";
+  }
 
   h += "<h2>Failures</h2>\n";
   if (failures == 0) {
-    h += "<p>None: every game finished with a win.</p>\n";
+    h += "<p>None: every game ended with a win or with its player giving up.</p>\n";
   } else {
-    h += "<table><tr><th>level</th><th>seed</th><th class=\"l\">what happened</th><th class=\"l\">to play it "
-         "again</th></tr>\n";
+    h += "<table><tr><th class=\"l\">player</th><th>level</th><th>seed</th><th class=\"l\">what happened</th><th "
+         "class=\"l\">to play it again</th></tr>\n";
     for (const GameRecord& g : output.games)
       if (IsFailure(g.outcome))
-        h += "<tr><td>" + std::to_string(g.level) + "</td><td>" + std::to_string(g.seed) + "</td><td class=\"l\">" +
+        h += "<tr><td class=\"l\">" + Escape(g.skill) + "</td><td>" + std::to_string(g.level) + "</td><td>" +
+             std::to_string(g.seed) + "</td><td class=\"l\">" +
              Escape(std::string(ToString(g.outcome)) + (g.detail.empty() ? "" : ": " + g.detail)) +
              "</td><td class=\"l\"><code>" + Escape(ReproduceCommand(run, g)) + "</code></td></tr>\n";
     h += "</table>\n<p class=\"note\">Each failed game's trace and data folder stay in the output's "
-         "<code>work/L&lt;level&gt;-s&lt;seed&gt;</code> folder.</p>\n";
+         "<code>work/L&lt;level&gt;-&lt;player&gt;-s&lt;seed&gt;</code> folder; games.csv has a line per game.</p>\n";
   }
-
-  h += "<h2>Games</h2>\n<p class=\"note\">A line per game; the same figures are in games.csv.</p>\n<details><summary>" +
-       std::to_string(output.games.size()) +
-       " games</summary><table><tr><th>level</th><th>seed</th><th class=\"l\">outcome</th><th>seconds</th><th>money "
-       "at end</th><th>chibis</th><th>hits</th><th>landed alive</th><th>traps bought</th></tr>\n";
-  for (const GameRecord& g : output.games) {
-    int bought = 0;
-    for (const auto& [kind, n] : g.bought) bought += n;
-    h += "<tr><td>" + std::to_string(g.level) + "</td><td>" + std::to_string(g.seed) + "</td><td class=\"l\">" +
-         ToString(g.outcome) + "</td><td>" + F(g.seconds, 1) + "</td><td>" + std::to_string(g.moneyEnd) + "</td><td>" +
-         std::to_string(g.chibis) + "</td><td>" + std::to_string(g.TotalHits()) + "</td><td>" +
-         std::to_string(g.landedAlive) + "</td><td>" + std::to_string(bought) + "</td></tr>\n";
-  }
-  h += "</table></details>\n</body></html>\n";
+  h += "</body></html>\n";
   return h;
 }
 

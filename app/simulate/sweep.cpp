@@ -18,6 +18,7 @@
 #include "app/simulate/progress.h"
 #include "app/simulate/start_state.h"
 #include "engine/core/world.h"
+#include "services/backend/backend_server.h"
 
 extern char** environ;
 
@@ -48,9 +49,10 @@ std::string LastLine(const fs::path& file) {
   return last;
 }
 
-// One seed's levels, played in order.
+// One player's levels with one seed, played in order.
 struct Chain {
   uint32_t seed = 0;
+  size_t player = 0;
   std::vector<int> levels;
   size_t next = 0;
   // the data folder the last game of the chain left, for the next one to start from
@@ -79,16 +81,26 @@ class Launcher {
     if (options.resources) env_.push_back("TRAPFALL_RESOURCES=" + fs::absolute(*options.resources).string());
   }
 
-  // The worker's pid, or -1 when it could not be started.
-  pid_t Start(const fs::path& dir, uint32_t seed) const {
-    std::vector<std::string> args = {program_,       "--headless",
-                                     "--bot",        "--levels",
-                                     "1",            "--seed",
-                                     std::to_string(seed), "--data-dir",
-                                     (dir / "data").string(), "--trace",
-                                     (dir / "trace.jsonl").string(), "--seconds",
-                                     Number(options_.gameLimit), "--scene",
-                                     "Main"};
+  // The worker's pid, or -1 when it could not be started. It boots through the start-up scene,
+  // which fetches the remote configuration from the sweep's backend.
+  pid_t Start(const fs::path& dir, uint32_t seed, const fs::path& player, const std::string& backend) const {
+    std::vector<std::string> args = {program_,
+                                     "--headless",
+                                     "--bot",
+                                     "--player",
+                                     player.string(),
+                                     "--levels",
+                                     "1",
+                                     "--seed",
+                                     std::to_string(seed),
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--trace",
+                                     (dir / "trace.jsonl").string(),
+                                     "--seconds",
+                                     Number(options_.gameLimit),
+                                     "--backend",
+                                     backend};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -139,7 +151,8 @@ void Kill(pid_t pid) {
   }
 }
 
-GameRecord Evaluate(const Worker& w, uint32_t seed, std::optional<int> status, const SimOptions& options) {
+GameRecord Evaluate(const Worker& w, uint32_t seed, const std::string& skill, std::optional<int> status,
+                    const SimOptions& options) {
   GameRecord r;
   {
     std::ifstream trace(w.dir / "trace.jsonl");
@@ -147,6 +160,7 @@ GameRecord Evaluate(const Worker& w, uint32_t seed, std::optional<int> status, c
   }
   r.level = w.level;
   r.seed = seed;
+  r.skill = skill;
   if (r.started && r.playedLevel != 0 && r.playedLevel != w.level) {
     // The start data did not take: this game's figures belong to another level.
     r.outcome = Outcome::Crashed;
@@ -154,6 +168,11 @@ GameRecord Evaluate(const Worker& w, uint32_t seed, std::optional<int> status, c
     return r;
   }
   if (r.outcome == Outcome::Won) return r;
+  if (r.outcome == Outcome::GaveUp && (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0))) {
+    r.detail = "gave up after " + Number(std::round(r.realSeconds)) + " s of play";
+    return r;
+  }
+  if (r.outcome == Outcome::GaveUp) r.outcome = Outcome::Crashed;
   const std::string why = LastLine(w.dir / "stderr.txt");
   if (!status) {
     r.outcome = Outcome::Hung;
@@ -198,18 +217,83 @@ std::string ShellQuoted(std::string_view text) {
   return quoted + "'";
 }
 
+std::vector<std::string> RunInfo::skills() const {
+  std::vector<std::string> names;
+  for (const PlayerModel& p : players) names.push_back(p.name);
+  return names;
+}
+
+std::optional<std::vector<PlayerModel>> ResolvePlayers(const SimOptions& options, std::string& error) {
+  std::vector<PlayerModel> fromFile;
+  if (options.players) {
+    std::optional<std::vector<PlayerModel>> read = ReadPlayersFile(options.players->string(), error);
+    if (!read) return std::nullopt;
+    fromFile = std::move(*read);
+  }
+  std::vector<PlayerModel> players;
+  for (const std::string& skill : options.skills) {
+    auto it = std::find_if(fromFile.begin(), fromFile.end(), [&](const PlayerModel& p) { return p.name == skill; });
+    if (it != fromFile.end()) {
+      players.push_back(*it);
+    } else if (std::optional<PlayerModel> built = PlayerModel::Named(skill)) {
+      players.push_back(*built);
+    } else {
+      error = "no player named \"" + skill + "\" (novice, casual, expert" +
+              (options.players ? std::string(" or one of ") + options.players->string() : std::string()) + ")";
+      return std::nullopt;
+    }
+  }
+  return players;
+}
+
+std::optional<std::map<std::string, std::string>> ReadRemoteDocument(const fs::path& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read the remote configuration " + file.string();
+    return std::nullopt;
+  }
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) {
+    error = file.string() + " is not a remote configuration (a JSON object of key to text value)";
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!it->is_string()) {
+      error = file.string() + ": the value of \"" + it.key() + "\" is not a text (the backend serves text, e.g. \"45\")";
+      return std::nullopt;
+    }
+    values[it.key()] = it->get<std::string>();
+  }
+  return values;
+}
+
 std::string ReproduceCommand(const RunInfo& run, const GameRecord& game) {
   std::string command = "trapfall simulate --levels " + std::to_string(game.level) + "-" + std::to_string(game.level) +
-                        " --seed-list " + std::to_string(game.seed);
+                        " --seed-list " + std::to_string(game.seed) + " --skill " + ShellQuoted(game.skill);
+  if (!run.playersFile.empty()) command += " --players " + ShellQuoted(run.playersFile);
+  if (!run.remoteFile.empty()) command += " --remote-config " + ShellQuoted(run.remoteFile);
   if (run.fresh) command += " --fresh";
   if (!run.resources.empty()) command += " --resources " + ShellQuoted(run.resources);
   command += " --game-limit " + Number(run.gameLimit);
   return command;
 }
 
-Sweep::Sweep(SimOptions options, fs::path outDir, std::string workerProgram)
+Sweep::Sweep(SimOptions options, SweepSetup setup, fs::path outDir, std::string workerProgram)
     : options_(std::move(options)), outDir_(std::move(outDir)), worker_(std::move(workerProgram)) {
   const fs::path resources = options_.resources ? fs::absolute(*options_.resources) : engine::DefaultResourcesDir();
+  info_.players = std::move(setup.players);
+  if (options_.players) info_.playersFile = fs::absolute(*options_.players).string();
+  if (options_.remoteConfig) info_.remoteFile = fs::absolute(*options_.remoteConfig).string();
+  std::string unused;
+  if (setup.remote) {
+    info_.remote = std::move(*setup.remote);
+  } else if (auto shipped = ReadRemoteDocument(
+                 resources / "backend" / std::string(services::BackendServer::REMOTE_CONFIG_PATH).substr(1), unused)) {
+    info_.remote = std::move(*shipped);
+  }
+  info_.build = FileHash(worker_);
+  info_.files = FileHashes(resources);
   info_.firstLevel = options_.firstLevel;
   info_.lastLevel = options_.lastLevel > 0 ? options_.lastLevel : std::max(options_.firstLevel, LevelsIn(resources));
   info_.fresh = options_.fresh;
@@ -218,21 +302,52 @@ Sweep::Sweep(SimOptions options, fs::path outDir, std::string workerProgram)
   if (options_.resources) info_.resources = resources.string();
   info_.gameLimit = options_.gameLimit;
   if (options_.shardCount > 1) info_.shard = std::to_string(options_.shardIndex) + "/" + std::to_string(options_.shardCount);
-  info_.planned = static_cast<int>(info_.seeds.size()) * (info_.lastLevel - info_.firstLevel + 1);
+  info_.planned = static_cast<int>(info_.seeds.size() * info_.players.size()) * (info_.lastLevel - info_.firstLevel + 1);
+  info_.knobs = ReadKnobs(resources, info_.firstLevel, info_.lastLevel);
 }
 
 std::vector<GameRecord> Sweep::Run(Progress& progress) {
   // Every game is its own chain when levels start fresh; otherwise a seed plays from level 1 up.
   std::vector<Chain> chains;
-  for (uint32_t seed : info_.seeds) {
-    if (info_.fresh) {
-      for (int level = info_.firstLevel; level <= info_.lastLevel; ++level) chains.push_back({seed, {level}});
-    } else {
-      Chain chain{seed, {}};
-      for (int level = 1; level <= info_.lastLevel; ++level) chain.levels.push_back(level);
-      chains.push_back(chain);
+  for (size_t player = 0; player < info_.players.size(); ++player)
+    for (uint32_t seed : info_.seeds) {
+      if (info_.fresh) {
+        for (int level = info_.firstLevel; level <= info_.lastLevel; ++level) chains.push_back({seed, player, {level}});
+      } else {
+        Chain chain{seed, player, {}};
+        for (int level = 1; level <= info_.lastLevel; ++level) chain.levels.push_back(level);
+        chains.push_back(chain);
+      }
     }
+  // Each player's model as a file for its workers, and the publisher's backend serving the remote
+  // configuration, so every game reads it as a player's device does: fetched at start-up.
+  std::error_code ec;
+  std::vector<fs::path> playerFiles;
+  fs::create_directories(outDir_ / "players", ec);
+  for (const PlayerModel& p : info_.players) {
+    nlohmann::ordered_json j;
+    j["name"] = p.name;
+    j.update(ToJson(p));
+    playerFiles.push_back(fs::absolute(outDir_ / "players" / (p.name + ".json")));
+    std::ofstream(playerFiles.back()) << j.dump(2) << "\n";
   }
+  const fs::path content = outDir_ / "backend";
+  const fs::path shippedContent = info_.resources.empty() ? services::BackendServer::DefaultContentDir()
+                                                          : fs::path(info_.resources) / "backend";
+  fs::remove_all(content, ec);
+  fs::create_directories(content, ec);
+  fs::copy(shippedContent, content, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  {
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : info_.remote) document[key] = value;
+    std::ofstream(content / std::string(services::BackendServer::REMOTE_CONFIG_PATH).substr(1)) << document.dump(2)
+                                                                                               << "\n";
+  }
+  services::BackendServer backend;
+  const std::string backendUrl = backend.Start(fs::absolute(content)) ? backend.BaseUrl() : std::string("none");
+  if (backendUrl == "none")
+    std::fprintf(stderr, "trapfall simulate: the backend could not start (%s); games run on built-in remote values\n",
+                 backend.error().c_str());
   int total = 0;
   for (const Chain& c : chains) total += static_cast<int>(c.levels.size());
 
@@ -253,7 +368,7 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
   progress.Start(total);
   auto finish = [&](const Worker& w, std::optional<int> status) {
     Chain& chain = chains[w.chain];
-    GameRecord r = Evaluate(w, chain.seed, status, options_);
+    GameRecord r = Evaluate(w, chain.seed, info_.players[chain.player].name, status, options_);
     if (chain.lastFailed && !info_.fresh)
       r.detail += (r.detail.empty() ? "" : "; ") + std::string("after level ") + std::to_string(*chain.lastFailed) +
                   " was not won";
@@ -276,7 +391,8 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
       Worker w;
       w.chain = c;
       w.level = chain.levels[chain.next];
-      w.dir = outDir_ / "work" / ("L" + std::to_string(w.level) + "-s" + std::to_string(chain.seed));
+      w.dir = outDir_ / "work" /
+              ("L" + std::to_string(w.level) + "-" + info_.players[chain.player].name + "-s" + std::to_string(chain.seed));
       std::error_code ec;
       fs::remove_all(w.dir, ec);
       fs::create_directories(w.dir, ec);
@@ -284,7 +400,7 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
       const bool prepared =
           WriteStartState(w.dir / "data", w.level, carried ? chain.lastData : std::nullopt, options_.resources);
       w.started = Clock::now();
-      w.pid = prepared ? launcher.Start(w.dir, chain.seed) : -1;
+      w.pid = prepared ? launcher.Start(w.dir, chain.seed, playerFiles[chain.player], backendUrl) : -1;
       chain.running = true;
       if (w.pid < 0) {
         if (!prepared) std::ofstream(w.dir / "stderr.txt", std::ios::app) << "the start data could not be written\n";
@@ -325,6 +441,7 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
       }
       r.level = w.level;
       r.seed = chains[w.chain].seed;
+      r.skill = info_.players[chains[w.chain].player].name;
       r.outcome = Outcome::Interrupted;
       r.detail = "stopped by Ctrl-C";
       results.push_back(std::move(r));
@@ -340,9 +457,8 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  std::sort(results.begin(), results.end(), [](const GameRecord& a, const GameRecord& b) {
-    return a.level != b.level ? a.level < b.level : a.seed < b.seed;
-  });
+  backend.Stop();
+  SortGames(results, info_.skills());
   return results;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/lib/bot_player.h"
 #include "app/simulate/game_record.h"
+#include "app/simulate/level_knobs.h"
 #include "app/simulate/sim_options.h"
 
 namespace app::simulate {
@@ -26,7 +30,33 @@ struct RunInfo {
   // games the sweep set out to report, and whether it got to the end
   int planned = 0;
   bool complete = true;
+  // the players in play order, each as the file sets it; the files given for them and for the remote values
+  std::vector<PlayerModel> players;
+  std::string playersFile;
+  std::string remoteFile;
+  // the remote configuration the game was served, key to text value
+  std::map<std::string, std::string> remote;
+  // a hash of the game program, and of every resource file by its path in the resources folder
+  std::string build;
+  std::map<std::string, std::string> files;
+  // the designer's knobs of every level played
+  std::vector<LevelKnobs> knobs;
+
+  std::vector<std::string> skills() const;
 };
+
+// What a sweep plays with besides its options: the player models and the remote configuration.
+struct SweepSetup {
+  std::vector<PlayerModel> players;
+  // none: the resources' shipped document
+  std::optional<std::map<std::string, std::string>> remote;
+};
+
+// The players the options name, on top of the players file; none with `error` set.
+std::optional<std::vector<PlayerModel>> ResolvePlayers(const SimOptions& options, std::string& error);
+// A remote configuration document: a JSON object of key to text value. None with `error` set.
+std::optional<std::map<std::string, std::string>> ReadRemoteDocument(const std::filesystem::path& file,
+                                                                      std::string& error);
 
 // The seeds a slice plays: every shardCount-th of the list, starting at the shardIndex-th.
 std::vector<uint32_t> ShardSeeds(const std::vector<uint32_t>& seeds, int shardIndex, int shardCount);
@@ -45,7 +75,7 @@ std::string ReproduceCommand(const RunInfo& run, const GameRecord& game);
 // another, each starting from the data folder the one before left.
 class Sweep {
  public:
-  Sweep(SimOptions options, std::filesystem::path outDir, std::string workerProgram);
+  Sweep(SimOptions options, SweepSetup setup, std::filesystem::path outDir, std::string workerProgram);
 
   // The reported games, sorted by level then seed. Ctrl-C (SIGINT or SIGTERM) stops the workers:
   // the games they were playing come back interrupted, the ones not begun are left out.

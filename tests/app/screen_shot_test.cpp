@@ -129,31 +129,27 @@ struct Device {
 };
 void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
 
-class ScreenShotTest : public ::testing::TestWithParam<Device> {};
+fs::path Shot(const fs::path& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+  return dir / "shots" / name;
+}
 
-TEST_P(ScreenShotTest, MainScreenShowsMoneyCardsBuildingTrapsAndChibisWhereTheyBelong) {
-  const char* xvfb = app_test::XvfbRun();
-  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-  const Device device = GetParam();
-  fs::path dir = fs::temp_directory_path() / (std::string("trapfall-screen-") + device.name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const std::string game = app_test::GamePath();
+// The built-in player's run to `frames` in a window under Xvfb, with a picture every `every`
+// frames from `drawFrom` on (the frames before it run headless); the program's exit status.
+int PlayInWindow(const char* xvfb, const fs::path& dir, const char* device, int frames, int every,
+                 const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {xvfb, "-a", "-s", "-screen 0 1600x2400x24", app_test::GamePath(), "--bot",
+                                   "--device", device, "--frames", std::to_string(frames), "--manual-clock", "--seed",
+                                   "1", "--screenshot", (dir / "shots").string(), "--screenshot-every",
+                                   std::to_string(every), "--data-dir", (dir / "data").string()};
+  args.insert(args.end(), more.begin(), more.end());
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  constexpr int kFrames = 1500, kEvery = 300;
-  const int rc = app_test::RunProgram({xvfb, "-a", "-s", "-screen 0 1600x2400x24", game, "--bot", "--device", device.name,
-                             "--frames", std::to_string(kFrames), "--manual-clock", "--seed", "1", "--screenshot",
-                             (dir / "shots").string(), "--screenshot-every", std::to_string(kEvery), "--data-dir",
-                             (dir / "data").string()});
-  ASSERT_EQ(rc, 0);
-  auto shot = [&](int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-    return dir / "shots" / name;
-  };
-  if (!fs::exists(shot(kFrames))) GTEST_SKIP() << "no GL window could be opened here";
+  return app_test::RunProgram(args);
+}
 
-  Picture last;
-  ASSERT_TRUE(last.Load(shot(kFrames)));
+// What a person must see on the Main screen after some play.
+void ExpectMainScreen(const Picture& last, int wholeCards) {
   // The gold amount on its navy counter at the top right, and no gold at the top left.
   const Box topRight = last.Fractions(0.55, 0.0, 1.0, 0.08), topLeft = last.Fractions(0.0, 0.0, 0.45, 0.08);
   EXPECT_GT(last.Count(topRight, Gold), 150) << "the money counter, top right";
@@ -161,7 +157,7 @@ TEST_P(ScreenShotTest, MainScreenShowsMoneyCardsBuildingTrapsAndChibisWhereTheyB
   EXPECT_LT(last.Count(topLeft, Gold), 20) << "the level label is not gold";
 
   const CardRow cards = TrapCards(last);
-  EXPECT_EQ(cards.whole, device.wholeCards) << "whole trap cards in the row";
+  EXPECT_EQ(cards.whole, wholeCards) << "whole trap cards in the row";
   EXPECT_EQ(cards.cut, 0) << "no card cut through the middle";
 
   const Box slots = FieldSlots(last);
@@ -170,6 +166,24 @@ TEST_P(ScreenShotTest, MainScreenShowsMoneyCardsBuildingTrapsAndChibisWhereTheyB
   const Box wallBeside{slots.x1 + last.w / 40, slots.y0, slots.x1 + last.w / 10, slots.y1};
   EXPECT_GT(last.Share(wallBeside, Wall), 0.8) << "the building's wall beside the slots";
   EXPECT_GT(last.Count(slots, TrapBlue), 150) << "traps placed in the slots";
+}
+
+class ScreenShotTest : public ::testing::TestWithParam<Device> {};
+
+TEST_P(ScreenShotTest, MainScreenShowsMoneyCardsBuildingTrapsAndChibisWhereTheyBelong) {
+  const char* xvfb = app_test::XvfbRun();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const Device device = GetParam();
+  fs::path dir = fs::temp_directory_path() / (std::string("trapfall-screen-") + device.name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  constexpr int kFrames = 1500, kEvery = 300;
+  ASSERT_EQ(PlayInWindow(xvfb, dir, device.name, kFrames, kEvery), 0);
+  auto shot = [&](int frame) { return Shot(dir, frame); };
+  if (!fs::exists(shot(kFrames))) GTEST_SKIP() << "no GL window could be opened here";
+
+  Picture last;
+  ASSERT_TRUE(last.Load(shot(kFrames)));
+  ExpectMainScreen(last, device.wholeCards);
 
   // Chibis on the route or falling through the field in at least one of the pictures of the run.
   int chibis = 0;
@@ -187,5 +201,43 @@ TEST_P(ScreenShotTest, MainScreenShowsMoneyCardsBuildingTrapsAndChibisWhereTheyB
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenShotTest, ::testing::Values(Device{"phone", 3}, Device{"tablet", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A phone's OpenGL ES draws the Main screen as desktop OpenGL does: the same moment of the same run
+// drawn once with each context. Both use one rasteriser here, so only the shading language
+// differs; a channel may differ by rounding, and 2 % of its range (5 of 255) is less than a
+// person sees. The frames before the pictures run headless, so that two runs cost little more
+// than one picture each.
+TEST(ScreenShotProfiles, OpenGlEsDrawsTheMainScreenAsDesktopOpenGlDoes) {
+  const char* xvfb = app_test::XvfbRun();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  constexpr int kFrames = 1500, kDrawFrom = 1490;
+  Picture pictures[2];
+  const char* profiles[] = {"desktop", "es"};
+  std::vector<fs::path> dirs;
+  for (int i = 0; i < 2; ++i) {
+    dirs.push_back(fs::temp_directory_path() /
+                   (std::string("trapfall-screen-") + profiles[i] + "-" + std::to_string(::getpid())));
+    fs::remove_all(dirs.back());
+    ASSERT_EQ(PlayInWindow(xvfb, dirs.back(), "phone", kFrames, 10,
+                           {"--gl", profiles[i], "--draw-from", std::to_string(kDrawFrom)}),
+              0);
+    if (!fs::exists(Shot(dirs.back(), kFrames))) GTEST_SKIP() << "no " << profiles[i] << " OpenGL window here";
+    ASSERT_TRUE(pictures[i].Load(Shot(dirs.back(), kFrames)));
+  }
+  const Picture& desktop = pictures[0];
+  const Picture& es = pictures[1];
+  ExpectMainScreen(es, 3);
+  ASSERT_EQ(desktop.w, es.w);
+  ASSERT_EQ(desktop.h, es.h);
+  int worst = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < es.rgb.size(); ++i) {
+    const int d = std::abs(desktop.rgb[i] - es.rgb[i]);
+    worst = std::max(worst, d);
+    off += d > 5;
+  }
+  EXPECT_EQ(off, 0u) << "channels further apart than 2 %; the worst by " << worst;
+  for (const fs::path& dir : dirs) fs::remove_all(dir);
+}
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(SimulateFigures, ALevelsFiguresAreTheOnesWorkedOutByHand) {
   EXPECT_EQ(f.won, 2);
   EXPECT_EQ(f.crashed, 1);
   EXPECT_EQ(f.failures(), 1);
-  EXPECT_DOUBLE_EQ(f.winShare, 2.0 / 3.0);
+  EXPECT_DOUBLE_EQ(f.winShare, 1.0) << "a crash is no player's outcome: the share is of the games a player ended";
   // wins in 11 and 20 s
   EXPECT_DOUBLE_EQ(f.timeToWin.median, 15.5);
   EXPECT_DOUBLE_EQ(f.timeToWin.p25, 13.25);
@@ -179,7 +179,7 @@ TEST(SimulateFigures, ALevelsFiguresAreTheOnesWorkedOutByHand) {
   }
   EXPECT_EQ(f.money[1].balance.count, 2);
   EXPECT_EQ(f.money[3].balance.count, 1);
-  EXPECT_NE(Verdict(f).find("level 2: 2/3 won, time to win 16 s (13-18), money at end 122, 1 failed - CHECK"),
+  EXPECT_NE(Verdict(f).find("expert level 2: 2/2 won, time to win 16 s (13-18), money at end 122, 1 failed - CHECK"),
             std::string::npos)
       << Verdict(f);
 }
@@ -271,15 +271,17 @@ TEST(SimulateFigures, TheReportIsOnePageThatFetchesNothing) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_NE(html.find("killed by signal 9 &lt;Killed&gt;"), std::string::npos) << "texts are escaped";
-  EXPECT_NE(html.find("trapfall simulate --levels 2-2 --seed-list 3"), std::string::npos) << "the failure's seed";
+  EXPECT_NE(html.find("trapfall simulate --levels 2-2 --seed-list 3 --skill &#39;expert&#39;"), std::string::npos)
+      << "the failure's seed and player";
 
   const std::string csv = GamesCsv(output.games);
   std::istringstream lines(csv);
   std::string header, first;
   std::getline(lines, header);
   std::getline(lines, first);
-  EXPECT_EQ(header.rfind("level,seed,outcome,seconds,money_start,money_end,chibis,hits,landed_alive,waves,ads,coffee_breaks,bought_Spike", 0), 0u);
-  EXPECT_EQ(first.rfind("2,1,won,11,50,144,2,3,1,2,0,0,0,", 0), 0u) << first;
+  EXPECT_EQ(header.rfind("skill,level,seed,outcome,seconds,real_seconds,money_start,money_end,chibis,hits,landed_alive,waves,"
+                         "ads,interstitials,rewarded,coffee_breaks,revenue,bought_Spike", 0), 0u);
+  EXPECT_EQ(first.rfind("expert,2,1,won,11,11,50,144,2,3,1,2,0,0,0,0,0,0,", 0), 0u) << first;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
 }
 

@@ -106,17 +106,15 @@ TEST(SimulateReport, ChromiumDrawsTheChartsOfTheReport) {
   app_test::Picture picture;
   ASSERT_TRUE(picture.Load(png)) << "chromium exited with " << status << "; see " << (dir / "chromium.log");
   EXPECT_EQ(picture.w, 1300);
-  // Each chart in its own colour: the win share bars and time boxes, the money median line and band,
-  // the two trap kinds' damage, the wave bars.
+  // Each chart in its own colour: the player's difficulty curves (and Pike's damage), the latest level's
+  // money line, Spike's damage with the flagged level's dot.
   struct Ink {
     const char* what;
     int r, g, b, atLeast;
   };
-  for (const Ink& ink : std::vector<Ink>{{"win share and time to win", 0x19, 0x82, 0xc4, 20000},
-                                         {"money median line", 0xb8, 0x86, 0x0b, 300},
-                                         {"money band", 0xff, 0xec, 0xbb, 2000},
-                                         {"level 4's slow time and Spike damage", 0xe4, 0x57, 0x2e, 1500},
-                                         {"wave bars", 0x4f, 0x9d, 0xde, 2000}})
+  for (const Ink& ink : std::vector<Ink>{{"difficulty curves and Pike damage", 0x19, 0x82, 0xc4, 10000},
+                                         {"the last level's money line", 0x64, 0x50, 0x0a, 200},
+                                         {"level 4's slow time and Spike damage", 0xe4, 0x57, 0x2e, 1500}})
     EXPECT_GE(Count(picture, ink.r, ink.g, ink.b), ink.atLeast) << ink.what;
   fs::remove_all(dir);
 }

@@ -45,7 +45,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 game=$(basename "$(dirname "$data")")
-level=${game#L}; level=${level%%-s*}
+level=${game#L}; level=${level%%-*}
 t=$((level * 10 + seed))
 echo '{"frame":0,"t":0.0,"event":"scene_loaded","scene":"Main"}' > "$trace"
 echo "{\"frame\":1,\"t\":1.0,\"event\":\"game_start\",\"level\":$level,\"money\":50}" >> "$trace"
@@ -55,7 +55,7 @@ echo "{\"frame\":3,\"t\":3.0,\"event\":\"money_changed\",\"balance\":$((seed * 7
 echo "{\"frame\":4,\"t\":4.0,\"event\":\"chibi_damaged\",\"damage\":$seed.5,\"money\":1,\"chibi\":2,\"fatal\":true,\"kind\":\"Saw\"}" >> "$trace"
 case "$seed" in
   3) printf '{"frame":5,"t":5.0,"event":"chib' >> "$trace"; kill -KILL $$ ;;
-  4) echo $$ > "$(dirname "$data")/pid"; sleep 30; exit 0 ;;
+  4) echo $$ > "$(dirname "$data")/pid"; sleep 600; exit 0 ;;
   5) exit 0 ;;
   6) echo "trapfall: the level template is missing" >&2; exit 3 ;;
 esac
@@ -123,11 +123,11 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
                                                                 std::to_string(c.seed),
                                                             0),
                 0u);
-      EXPECT_TRUE(fs::exists(dir / "out" / "work" / ("L" + std::to_string(level) + "-s" + std::to_string(c.seed)) /
+      EXPECT_TRUE(fs::exists(dir / "out" / "work" / ("L" + std::to_string(level) + "-expert-s" + std::to_string(c.seed)) /
                              "trace.jsonl"))
           << "a failed game's trace is kept";
     }
-  EXPECT_FALSE(fs::exists(dir / "out" / "work" / "L1-s1")) << "a won game's folder is cleared";
+  EXPECT_FALSE(fs::exists(dir / "out" / "work" / "L1-expert-s1")) << "a won game's folder is cleared";
 
   // The killed game keeps what its trace said before it died.
   for (const auto& g : summary["games"])
@@ -141,7 +141,7 @@ TEST_F(SimulateSweep, EveryFailedWorkerIsNamedWithTheSeedThatReproducesIt) {
   EXPECT_EQ(level1["crashed"], 2);
   EXPECT_EQ(level1["hung"], 1);
   EXPECT_EQ(level1["notWon"], 1);
-  EXPECT_DOUBLE_EQ(level1["winShare"].get<double>(), 0.2);
+  EXPECT_DOUBLE_EQ(level1["winShare"].get<double>(), 0.5) << "of the games a player ended: one won, one out of time";
   const std::string csv = Read(dir / "out" / "games.csv");
   EXPECT_NE(csv.find("1,3,crashed,"), std::string::npos);
   EXPECT_NE(csv.find("2,4,hung,"), std::string::npos);
@@ -218,13 +218,15 @@ TEST_F(SimulateSweep, CtrlCStopsTheWorkersAndLeavesAReportOfTheFinishedGames) {
   ASSERT_EQ(posix_spawn(&simulate, argv[0], &files, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&files);
 
-  // Stopped once seeds 1 and 2 have won and seed 4 hangs.
-  const fs::path pidFile = out / "work" / "L1-s4" / "pid";
-  auto won = [&](const char* game) { return Read(out / "work" / game / "trace.jsonl").find("game_win") != std::string::npos; };
-  for (int i = 0; i < 2000 && !(fs::exists(pidFile) && won("L1-s1") && won("L1-s2")); ++i)
+  // Stopped once the sweep has seen seeds 1 and 2 end (its progress line) and seed 4 hangs. The
+  // limit only guards against a sweep that never gets there, however slow the machine.
+  const fs::path pidFile = out / "work" / "L1-expert-s4" / "pid";
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!(fs::exists(pidFile) && Read(dir / "stderr.txt").find("2/3 games") != std::string::npos) &&
+         std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(pidFile)) << Read(dir / "stderr.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // their workers' ends are seen
+  ASSERT_NE(Read(dir / "stderr.txt").find("2/3 games"), std::string::npos) << Read(dir / "stderr.txt");
   const pid_t hanging = std::stoi(Read(pidFile));
   ::kill(simulate, SIGINT);
   int status = 0;
@@ -298,55 +300,104 @@ TEST_F(SimulateSweep, TheRealGamePlaysTwoLevelsInARowWithTheBuiltInPlayer) {
     EXPECT_EQ(g["damage"].count("unknown"), 0u) << "every hit names its trap kind";
   }
   // The second worker opened on level 2.
-  const std::string level2 = Read(out / "work" / "L2-s3" / "trace.jsonl");
+  const std::string level2 = Read(out / "work" / "L2-expert-s3" / "trace.jsonl");
   EXPECT_NE(level2.find(R"("event":"game_start","level":2)"), std::string::npos);
   EXPECT_NE(level2.find("chibi_landed"), std::string::npos);
 }
 
-TEST(SimulateCompare, TwoOutputsSideBySide) {
-  auto games = [](double seconds, int wins, double pike, double saw) {
-    std::vector<GameRecord> list;
-    for (int level = 1; level <= 2; ++level)
-      for (uint32_t seed = 1; seed <= 2; ++seed) {
-        GameRecord g;
-        g.level = level;
-        g.seed = seed;
-        g.started = true;
-        g.outcome = level == 2 && static_cast<int>(seed) > wins ? Outcome::NotWon : Outcome::Won;
-        g.seconds = seconds * level;
-        g.moneyEnd = 100 * level;
-        g.damage = {{"Pike", pike}, {"Saw", saw}};
-        g.hitsPerChibi = {2, 4};
-        g.chibis = 2;
-        list.push_back(g);
-      }
-    return list;
-  };
-  const fs::path dir = fs::temp_directory_path() / ("trapfall-compare-" + std::to_string(::getpid()));
-  SweepOutput older, newer;
-  older.run.lastLevel = newer.run.lastLevel = 2;
-  older.games = games(100, 2, 50, 50);
-  newer.games = games(120, 1, 80, 20);
-  ASSERT_TRUE(WriteOutputs(dir / "old", older));
-  ASSERT_TRUE(WriteOutputs(dir / "new", newer));
-  std::string error;
-  std::optional<SweepOutput> a = ReadOutput(dir / "old", error), b = ReadOutput(dir / "new" / "summary.json", error);
-  ASSERT_TRUE(a && b) << error;
-  const std::string text = CompareText(*a, *b);
-  fs::remove_all(dir);
-  std::istringstream lines(text);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  ASSERT_GE(rows.size(), 3u) << text;
-  EXPECT_EQ(rows[0].rfind("level", 0), 0u);
-  EXPECT_NE(rows[1].find("100% -> 100%"), std::string::npos) << rows[1];
-  EXPECT_NE(rows[1].find("100 s -> 120 s (+20%)"), std::string::npos) << rows[1];
-  EXPECT_NE(rows[2].find("100% -> 50% (-50)"), std::string::npos) << rows[2];
-  EXPECT_NE(rows[2].find("200 s -> 240 s (+20%)"), std::string::npos) << rows[2];
-  EXPECT_NE(text.find("level 1 Pike: 50% -> 80% of the damage"), std::string::npos) << text;
-  EXPECT_NE(text.find("level 2 Saw: 50% -> 20% of the damage"), std::string::npos) << text;
+// A remote value reaches every game the way a player's device gets it: fetched at start-up from the
+// backend. A short interstitial period brings coffee breaks all through level 1.
+TEST_F(SimulateSweep, TheGamePlaysUnderTheRemoteConfigurationItIsServed) {
+  std::ofstream(dir / "remote.json") << R"({"interstitial_time": "12", "coffee_break_gift_amount": "40"})";
+  const fs::path out = dir / "out";
+  ASSERT_EQ(Main({"--levels", "1-1", "--seed-list", "3", "--remote-config", (dir / "remote.json").string(), "--out",
+                  out.string(), "--keep-traces", "--worker", app_test::GamePath()}),
+            0);
+  const nlohmann::json summary = Summary("out");
+  EXPECT_EQ(summary["run"]["remote"]["interstitial_time"], "12");
+  EXPECT_FALSE(summary["run"]["remote"].contains("rewarded_active")) << "exactly the document given is served";
+  const nlohmann::json& game = summary["games"][0];
+  EXPECT_EQ(game["outcome"], "won");
+  EXPECT_GE(game["coffeeBreaks"].get<int>(), 3) << "a break every 12 s of a level of about 90 s";
+  const std::string trace = Read(out / "work" / "L1-expert-s3" / "trace.jsonl");
+  EXPECT_NE(trace.find(R"("event":"remote_config","keys":2,"source":"fetched")"), std::string::npos);
 
-  EXPECT_FALSE(ReadOutput(dir / "missing", error));
+  std::ofstream(dir / "numbers.json") << R"({"interstitial_time": 12})";
+  EXPECT_EQ(Main({"--remote-config", (dir / "numbers.json").string(), "--out", (dir / "no").string()}), 2);
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+// Two remote configurations over the same eight seeds: the revenue rises on every seed, the time to win
+// only scatters; a run over other seeds is not held against them without a warning.
+TEST(SimulateCompare, EachChangeWithItsSpreadOverTheSeedsAndNoiseMarked) {
+  auto run = [](const std::string& interstitialTime, double extraRevenue, std::vector<uint32_t> seeds) {
+    SweepOutput o;
+    o.run.firstLevel = o.run.lastLevel = 1;
+    o.run.seeds = seeds;
+    o.run.players = {app::PlayerModel::Casual()};
+    o.run.remote = {{"interstitial_time", interstitialTime}, {"rewarded_active", "false"}};
+    o.run.build = "b1";
+    o.run.files = {{"Levels/Level 1.json", "aa"}};
+    for (uint32_t seed : seeds) {
+      GameRecord g;
+      g.level = 1;
+      g.seed = seed;
+      g.skill = "casual";
+      g.started = true;
+      g.outcome = Outcome::Won;
+      // The time only scatters with the seed (up and down in turn); the revenue rises on every seed.
+      g.seconds = 100 + ((seed + (extraRevenue > 0)) % 2 ? 7.0 : -7.0);
+      g.realSeconds = 120;
+      g.revenue = 0.02 + 0.001 * seed + extraRevenue;
+      o.games.push_back(g);
+    }
+    return o;
+  };
+  const std::vector<uint32_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+  const SweepOutput older = run("75", 0, eight), newer = run("45", 0.01, eight);
+  const Comparison c = Compare(older, newer);
+  EXPECT_TRUE(c.comparable);
+  EXPECT_EQ(c.remoteChanges, (std::vector<std::string>{"interstitial_time: 75 -> 45"}));
+  EXPECT_TRUE(c.fileChanges.empty());
+  auto figure = [&](const Comparison& in, int level, const std::string& name) {
+    for (const FigureChange& f : in.figures)
+      if (f.level == level && f.figure == name) return f;
+    ADD_FAILURE() << "no " << name << " on level " << level;
+    return FigureChange{};
+  };
+  const FigureChange revenue = figure(c, 1, "ad revenue");
+  EXPECT_TRUE(revenue.paired);
+  EXPECT_NEAR(revenue.change, 0.01, 1e-9);
+  EXPECT_FALSE(revenue.withinNoise);
+  const FigureChange time = figure(c, 1, "time to win");
+  EXPECT_TRUE(time.withinNoise) << time.change << " " << time.low << " " << time.high;
+  EXPECT_LT(time.low, 0);
+  EXPECT_GT(time.high, 0);
+  EXPECT_FALSE(figure(c, 0, "revenue per hour").withinNoise);
+  EXPECT_TRUE(figure(c, 1, "win share").withinNoise);
+
+  const std::string text = CompareText(older, newer, c);
+  for (const char* part : {"OLD: levels 1-1, 8 seeds (1-8), players casual", "remote interstitial_time: 75 -> 45",
+                           "beyond noise", "within noise"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  const nlohmann::ordered_json json = CompareJson(older, newer, c);
+  EXPECT_EQ(json["remoteChanges"][0], "interstitial_time: 75 -> 45");
+  EXPECT_NE(CompareHtml(older, newer, c).find("beyond noise"), std::string::npos);
+
+  // Four seeds against two others: said, and the changes are no longer per seed.
+  SweepOutput fewer = run("45", 0.01, {9, 10});
+  fewer.run.files = {{"Levels/Level 1.json", "bb"}};
+  const Comparison apart = Compare(run("75", 0, {1, 2, 3, 4}), fewer);
+  EXPECT_FALSE(apart.comparable);
+  EXPECT_NE(apart.reasons.front().find("the seeds differ"), std::string::npos);
+  EXPECT_EQ(apart.fileChanges, (std::vector<std::string>{"Levels/Level 1.json"}));
+  EXPECT_FALSE(figure(apart, 1, "ad revenue").paired);
+  bool mixed = false;
+  for (const std::string& r : apart.reasons) mixed = mixed || r.find("more than one thing changed") != std::string::npos;
+  EXPECT_TRUE(mixed) << "remote values and a level file changed at once";
+
+  std::string error;
+  EXPECT_FALSE(ReadOutput(fs::temp_directory_path() / "trapfall-no-such-output", error));
   EXPECT_NE(error.find("no summary.json"), std::string::npos);
 }
 
@@ -360,16 +411,16 @@ TEST(SimulateOptions, WhatTheCommandLineSays) {
                                        {{"--seeds", "0"}, "--seeds needs a count"},
                                        {{"--seed-list", "1,,2"}, "--seed-list needs whole numbers"},
                                        {{"--shard", "3/2"}, "--shard needs I/N"},
-                                       {{"--jobs"}, "--jobs needs a value"},
+                                       {{"--jobs"}, "--jobs needs a count of at least 1"},
                                        {{"--compare", "a"}, "--compare needs two outputs"},
                                        {{"merge"}, "merge needs the shard output folders"},
                                        {{"--colour"}, "unknown option: --colour"}}) {
     SimParse p = ParseSimOptions(c.args);
     EXPECT_FALSE(p.options);
-    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << p.error;
+    EXPECT_EQ(p.stop.text.rfind(c.error, 0), 0u) << p.stop.text;
   }
   SimParse p = ParseSimOptions({"--levels", "2-5", "--seed-list", "7,3,7", "--fresh", "--shard", "2/4", "--jobs", "6"});
-  ASSERT_TRUE(p.options) << p.error;
+  ASSERT_TRUE(p.options) << p.stop.text;
   EXPECT_EQ(p.options->firstLevel, 2);
   EXPECT_EQ(p.options->lastLevel, 5);
   EXPECT_EQ(p.options->seeds, (std::vector<uint32_t>{7, 3}));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/window/window_system.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -44,7 +46,8 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/address_sanitizer.h"
+#if TRAPFALL_ASAN
 #include <sanitizer/lsan_interface.h>
 // The GL driver keeps allocations for the process's life and unloads its code before the leak
 // check can name it: what it allocates while a GL test runs is not counted as leaked.
@@ -104,16 +107,38 @@ WorldConfig SmallScreen() {
   return config;
 }
 
-}  // namespace
+const char* ProfileName(GlProfile profile) { return profile == GlProfile::Es ? "es" : "desktop"; }
 
-TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
-  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
-  DriverAllocations driver;
-  World world(SmallScreen());
+GraphicsOptions WindowOnly(GlProfile profile) {
   GraphicsOptions options;
   options.audio = false;
   options.window.vsync = false;
-  if (!EnableGraphics(world, options)) GTEST_SKIP() << "no OpenGL 3.3 on this display";
+  options.window.gl = profile;
+  return options;
+}
+
+}  // namespace
+
+namespace engine {
+void PrintTo(GlProfile profile, std::ostream* os) { *os << ProfileName(profile); }
+}  // namespace engine
+
+// Each test draws once with a desktop OpenGL 3.3 core context and once with an OpenGL ES 3.0 one.
+class GlRender : public ::testing::TestWithParam<GlProfile> {
+ protected:
+  GraphicsOptions Options() const { return WindowOnly(GetParam()); }
+};
+
+#define OPEN_OR_SKIP(world, options)    \
+  if (!EnableGraphics(world, options)) \
+  GTEST_SKIP() << "no " << ProfileName(GetParam()) << " OpenGL context on this display"
+
+TEST_P(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
+  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
+  DriverAllocations driver;
+  World world(SmallScreen());
+  OPEN_OR_SKIP(world, Options());
+  EXPECT_EQ(WindowSystem::Of(world)->window().glProfile(), GetParam());
   RenderSystem& render = *RenderSystem::Of(world);
   ASSERT_FALSE(render.headless());
 
@@ -134,7 +159,7 @@ TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
   box.transform().SetEulerAngles({0, 20, 0});
   box.AddComponent<MeshRenderer>(PrimitiveType::Box, MakeMaterial("red", Color{0.9f, 0.1f, 0.1f}));
 
-  const auto dir = TempDir("box");
+  const auto dir = TempDir((std::string("box-") + ProfileName(GetParam())).c_str());
   const auto file = dir / "box.png";
   render.RequestScreenshot(file);
   world.Step();
@@ -160,14 +185,11 @@ TEST(GlRender, BoxShowsItsColourAtItsProjectedCentre) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(GlRender, TheWorldsCameraAndInterfaceAreDrawn) {
+TEST_P(GlRender, TheWorldsCameraAndInterfaceAreDrawn) {
   if (!DisplayAvailable()) GTEST_SKIP() << "no display";
   DriverAllocations driver;
   World world(SmallScreen());
-  GraphicsOptions options;
-  options.audio = false;
-  options.window.vsync = false;
-  if (!EnableGraphics(world, options)) GTEST_SKIP() << "no OpenGL 3.3 on this display";
+  OPEN_OR_SKIP(world, Options());
 
   GameObject& eye = world.CreateGameObject("camera");
   eye.transform().SetPosition({0, 0, -10});
@@ -197,7 +219,7 @@ TEST(GlRender, TheWorldsCameraAndInterfaceAreDrawn) {
   text.SetFontSize(200);
   text.SetColor(Color::Black());
 
-  const auto dir = TempDir("world");
+  const auto dir = TempDir((std::string("world-") + ProfileName(GetParam())).c_str());
   const auto file = dir / "world.png";
   world.Step();
   RenderSystem::Of(world)->RequestScreenshot(file);
@@ -226,17 +248,15 @@ TEST(GlRender, TheWorldsCameraAndInterfaceAreDrawn) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(GlRender, ScreenshotSeriesWritesEveryNthFrame) {
+TEST_P(GlRender, ScreenshotSeriesWritesEveryNthFrame) {
   if (!DisplayAvailable()) GTEST_SKIP() << "no display";
   DriverAllocations driver;
   World world(SmallScreen());
-  const auto dir = TempDir("series");
-  GraphicsOptions options;
-  options.audio = false;
-  options.window.vsync = false;
+  const auto dir = TempDir((std::string("series-") + ProfileName(GetParam())).c_str());
+  GraphicsOptions options = Options();
   options.screenshotDir = dir;
   options.screenshotEvery = 3;
-  if (!EnableGraphics(world, options)) GTEST_SKIP() << "no OpenGL 3.3 on this display";
+  OPEN_OR_SKIP(world, options);
   world.StepFrames(7);
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000003.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000006.png"));
@@ -244,43 +264,194 @@ TEST(GlRender, ScreenshotSeriesWritesEveryNthFrame) {
   std::filesystem::remove_all(dir);
 }
 
-// Without a display, the GL tests above run again in this binary under a virtual one.
-TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
-  if (DisplayAvailable()) GTEST_SKIP() << "a display is there: the GL tests ran directly";
-  const char* candidates[] = {"/usr/bin/xvfb-run", "/bin/xvfb-run", "/usr/local/bin/xvfb-run"};
-  const char* xvfb = nullptr;
-  for (const char* c : candidates)
-    if (access(c, X_OK) == 0) xvfb = c;
-  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+INSTANTIATE_TEST_SUITE_P(Profiles, GlRender, ::testing::Values(GlProfile::Desktop, GlProfile::Es),
+                         [](const auto& info) { return std::string(ProfileName(info.param)); });
 
+// The phone's OpenGL draws what the desktop's does: one scene with lit and patterned solids, a
+// see-through one, a line and the interface with text, once in each profile.
+// Both run on one rasteriser here, so only the shading language differs; a channel may still
+// differ by rounding, and 2 % of the range (5 of 255) is the most a person would not see.
+TEST(GlRenderProfiles, DesktopAndEsDrawTheSamePicture) {
+  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
+  DriverAllocations driver;
+  auto draw = [](GlProfile profile, Picture& picture) {
+    World world(SmallScreen());
+    if (!EnableGraphics(world, WindowOnly(profile))) return false;
+    GameObject& eye = world.CreateGameObject("camera");
+    eye.transform().SetPosition({0, 1, -10});
+    eye.transform().SetEulerAngles({8, 0, 0});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.SetBackgroundColor({0.5f, 0.7f, 0.9f, 1});
+    const PrimitiveType kinds[] = {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                                   PrimitiveType::Cylinder};
+    for (int i = 0; i < 4; ++i) {
+      GameObject& solid = world.CreateGameObject("solid");
+      solid.transform().SetPosition({-2.4f + 1.6f * static_cast<float>(i), 0.5f * static_cast<float>(i % 2), 0});
+      solid.transform().SetEulerAngles({15.0f * static_cast<float>(i), 30, 0});
+      const float f = static_cast<float>(i);
+      MaterialPtr material = MakeMaterial("solid", Color{0.2f + 0.2f * f, 0.5f, 0.8f - 0.15f * f});
+      // Every pattern of the lit shader, and a glow.
+      material->pattern = static_cast<SurfacePattern>(i + 1);
+      if (i == 3) material->emissionColor = Color{0.3f, 0.1f, 0};
+      solid.transform().SetLocalScale({1.2f, 1.2f, 1.2f});
+      solid.AddComponent<MeshRenderer>(kinds[i], material);
+    }
+    GameObject& glass = world.CreateGameObject("glass");
+    glass.transform().SetPosition({0, -1.5f, -1});
+    glass.transform().SetLocalScale({3, 1, 1});
+    glass.AddComponent<MeshRenderer>(PrimitiveType::Box, MakeMaterial("glass", Color{1, 1, 1, 0.4f}));
+    GameObject& line = world.CreateGameObject("line");
+    LineRenderer& strip = line.AddComponent<LineRenderer>();
+    const Vec3 points[] = {{-3, -2.5f, 0}, {0, -2, 0}, {3, -2.5f, 0}};
+    strip.SetPositions(points);
+    strip.SetWidth(0.15f);
+    strip.SetColor(Color{0.9f, 0.2f, 0.6f});
+    GameObject& canvas = world.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    RectTransform& panel = CreateUiObject("panel", &canvas.transform());
+    panel.SetSize({800, 300});
+    panel.SetAnchoredPosition({0, 500});
+    panel.gameObject().AddComponent<Image>().SetColor(Color::FromHex("#FFC83D"));
+    RectTransform& label = CreateUiObject("label", &panel.transform());
+    label.SetAnchors({0, 0}, {1, 1});
+    label.SetSizeDelta({0, 0});
+    Text& text = label.gameObject().AddComponent<Text>();
+    text.SetText("Lv.1 8888");
+    text.SetFontSize(150);
+    text.SetColor(Color::Black());
+    const auto dir = TempDir((std::string("compare-") + ProfileName(profile)).c_str());
+    world.Step();
+    RenderSystem::Of(world)->RequestScreenshot(dir / "shot.png");
+    world.Step();
+    const bool read = ReadPng(dir / "shot.png", picture);
+    std::filesystem::remove_all(dir);
+    return read;
+  };
+  Picture desktop, es;
+  if (!draw(GlProfile::Desktop, desktop)) GTEST_SKIP() << "no desktop OpenGL context on this display";
+  if (!draw(GlProfile::Es, es)) GTEST_SKIP() << "no OpenGL ES context on this display";
+  ASSERT_EQ(desktop.width, es.width);
+  ASSERT_EQ(desktop.height, es.height);
+  // Not two empty pictures: most of the scene's pixels are not the sky.
+  size_t scene = 0;
+  for (size_t i = 0; i < es.rgba.size(); i += 4) scene += std::abs(es.rgba[i] - 0.5 * 255) > 30;
+  EXPECT_GT(scene, es.rgba.size() / 4 / 5) << "the shapes and the panel cover a fifth of the picture";
+  int worst = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < desktop.rgba.size(); ++i) {
+    const int d = std::abs(desktop.rgba[i] - es.rgba[i]);
+    worst = std::max(worst, d);
+    off += d > 5;
+  }
+  EXPECT_EQ(off, 0u) << "channels further apart than 2 %; the worst by " << worst;
+}
+
+// Auto takes the desktop's OpenGL where the driver makes it, else the phone's.
+TEST(GlRenderAuto, TakesDesktopOpenGlWhereItCanBeMadeElseEs) {
+  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
+  DriverAllocations driver;
+  bool desktop = false;
+  {
+    World probe(SmallScreen());
+    desktop = EnableGraphics(probe, WindowOnly(GlProfile::Desktop));
+  }
+  World world(SmallScreen());
+  if (!EnableGraphics(world, WindowOnly(GlProfile::Auto))) GTEST_SKIP() << "no OpenGL context of either kind";
+  const GlProfile made = WindowSystem::Of(world)->window().glProfile();
+  EXPECT_EQ(made, desktop ? GlProfile::Desktop : GlProfile::Es);
+  std::printf("auto made %s\n", ProfileName(made));
+  // And the context draws.
+  const auto dir = TempDir("auto");
+  RenderSystem::Of(world)->RequestScreenshot(dir / "auto.png");
+  world.Step();
+  Picture picture;
+  EXPECT_TRUE(ReadPng(dir / "auto.png", picture));
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+struct XvfbRun {
+  int status = -1;
+  std::string output;
+  bool passed(int tests) const {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           output.find("[  PASSED  ] " + std::to_string(tests) + " test") != std::string::npos &&
+           output.find("SKIPPED") == std::string::npos;
+  }
+};
+
+// This binary's tests named by `filter`, under xvfb-run with `env` added to the environment.
+XvfbRun RunUnderXvfb(const char* xvfb, const std::string& filter, const std::vector<std::string>& env = {}) {
+  XvfbRun run;
   char self[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return run;
   const auto dir = TempDir("xvfb");
   const std::string log = (dir / "run.log").string();
   // Start the search for a free display number somewhere of our own, so that parallel test runs
   // rarely race for the same one.
   const std::string firstDisplay = std::to_string(100 + getpid() % 400);
   std::vector<std::string> args = {xvfb, "-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", self,
-                                   "--gtest_filter=GlRender.*", "--gtest_color=no"};
+                                   "--gtest_filter=" + filter, "--gtest_color=no"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(rc, 0) << "cannot start xvfb-run";
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (rc == 0 && waitpid(pid, &run.status, 0) != pid) run.status = -1;
   std::stringstream out;
   out << std::ifstream(log).rdbuf();
+  run.output = out.str();
   std::filesystem::remove_all(dir);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-  EXPECT_NE(out.str().find("[  PASSED  ] 3 tests"), std::string::npos) << out.str();
-  EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << "the GL tests must draw under Xvfb:\n" << out.str();
+  return run;
+}
+
+const char* XvfbRunPath() {
+  for (const char* c : {"/usr/bin/xvfb-run", "/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
+    if (access(c, X_OK) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+// Without a display, the GL tests above run again in this binary under a virtual one: every test
+// must draw there, since mesa makes both kinds of context.
+TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there: the GL tests ran directly";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*:GlRenderProfiles.*:GlRenderAuto.*");
+  EXPECT_TRUE(run.passed(8)) << "the GL tests must draw under Xvfb:\n" << run.output;
+  EXPECT_NE(run.output.find("auto made desktop"), std::string::npos) << run.output;
+}
+
+// A phone reaches OpenGL ES through EGL; the desktop's window library reaches it through GLX
+// unless told otherwise.
+TEST(GlRenderUnderXvfb, OpenGlEsDrawsThroughEgl) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*/es:GlRenderProfiles.*", {"SDL_VIDEO_X11_FORCE_EGL=1"});
+  EXPECT_TRUE(run.passed(4)) << run.output;
+}
+
+// A driver that cannot make desktop OpenGL 3.3 (here mesa told to offer only 3.1): auto opens ES.
+TEST(GlRenderUnderXvfb, AutoFallsBackOnEsWhereDesktopOpenGlCannotBeMade) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "GlRenderAuto.*", {"MESA_GL_VERSION_OVERRIDE=3.1"});
+  EXPECT_TRUE(run.passed(1)) << run.output;
+  EXPECT_NE(run.output.find("auto made es"), std::string::npos) << run.output;
 }
