@@ -1,9 +1,6 @@
 #include "engine/audio/audio_device.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/platform/log.h"
 #include "engine/platform/sdl_library.h"
@@ -19,27 +16,8 @@ void Feed(void* userdata, Uint8* stream, int bytes) {
 
 AudioDevice::~AudioDevice() { Close(); }
 
-namespace {
-
-// A machine with no sound card and no sound server (a build machine, a container): trying would
-// only fill the console with the sound libraries' complaints.
-bool NoSoundAnywhere() {
-  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return false;
-  }
-  std::error_code ec;
-  return !std::filesystem::exists("/dev/snd", ec);
-}
-
-}  // namespace
-
 bool AudioDevice::Open() {
   if (isOpen()) return true;
-  if (NoSoundAnywhere()) {
-    LogWarning("Audio: no sound card or sound server; sounds are silent");
-    return false;
-  }
   std::string missing;
   sdl_ = SdlLibrary::Open(&missing);
   if (!sdl_) {

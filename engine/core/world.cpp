@@ -636,6 +636,8 @@ void World::SetInBackground(bool background) {
       Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(background); });
   }
   if (background) prefs_.Commit();
+  // After the commit: a trace that says the game went away speaks of stored preferences.
+  trace_.Emit("background", {{"away", background}});
   gCurrent = saved ? saved : this;
 }
 
