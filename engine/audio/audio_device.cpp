@@ -1,5 +1,7 @@
 #include "engine/audio/audio_device.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 #include "engine/platform/log.h"
@@ -10,6 +12,19 @@ namespace {
 
 void Feed(void* userdata, Uint8* stream, int bytes) {
   static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card the ALSA library prints a screenful of its own complaints
+// while the sound system looks for one; the one line below says it instead. Only when the sound
+// system has the library open already.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&Quiet);
+  dlclose(alsa);
 }
 
 }  // namespace
@@ -29,6 +44,7 @@ bool AudioDevice::Open() {
     return false;
   }
   started_ = true;
+  QuietAlsa();
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
