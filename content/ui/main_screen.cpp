@@ -33,13 +33,14 @@
 #include "game/Scripts/Speed/FireRateBar.h"
 #include "game/Scripts/Speed/GameSpeedManager.h"
 #include "game/Scripts/Speed/TimeScaleController.h"
-#include "game/Scripts/UI/CanvasManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
+#include "framework/MoneyDisplay/CounterPulse.h"
 #include "game/Scripts/UI/CoinPop.h"
-#include "game/Scripts/UI/MoneyParticle.h"
-#include "game/Scripts/UI/MoneyUIController.h"
+#include "framework/MoneyDisplay/MoneyParticle.h"
+#include "framework/MoneyDisplay/MoneyUIController.h"
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/SingleUseControls.h"
-#include "game/Scripts/UI/StatusBarFieldsController.h"
+#include "framework/MoneyDisplay/StatusBarFieldsController.h"
 #include "game/Scripts/UI/UiAnchoredEffect.h"
 #include "framework/Localization/LanguageInitializer.h"
 
@@ -80,7 +81,6 @@ class LensTwin : public engine::Component {
 
 // Heights of the screen's bands, in canvas units.
 struct Bands {
-  static constexpr float kTopBar = 150;
   static constexpr float kTrapPanel = 380;
   static constexpr float kSpeedBar = 72;
 };

@@ -73,9 +73,10 @@ struct Child {
   }
 };
 
-// Waits (real time) until the predicate holds; false after the limit.
+// Waits (real time) until the predicate holds; false after the limit, which only guards against a
+// hang, however slow the machine.
 template <class F>
-bool WaitFor(F f, std::chrono::milliseconds limit = 20s) {
+bool WaitFor(F f, std::chrono::milliseconds limit = 120s) {
   for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
     if (f()) return true;
     std::this_thread::sleep_for(5ms);
@@ -109,7 +110,7 @@ class PublishingRunTest : public ::testing::Test {
     return url;
   }
   std::vector<std::string> Game(const std::string& name, const std::string& backendUrl) {
-    return {game, "--bot", "--headless", "--backend", backendUrl, "--http-timeout", "2", "--data-dir",
+    return {game, "--bot", "--headless", "--backend", backendUrl, "--http-timeout", "10", "--data-dir",
             (dir / name).string(), "--trace", (dir / (name + ".jsonl")).string()};
   }
 

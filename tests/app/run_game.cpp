@@ -52,13 +52,20 @@ Backend::Backend(const std::filesystem::path& content, const std::filesystem::pa
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
-  // Its first line: "listening on http://127.0.0.1:PORT".
-  for (int i = 0; pid_ && i < 250 && url_.empty(); ++i) {
+  // Its first line: "listening on http://127.0.0.1:PORT". Waited for until it comes or the server
+  // ends; the limit only guards against one that hangs before listening, however slow the machine.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (pid_ && url_.empty() && std::chrono::steady_clock::now() < limit) {
     const std::string text = ReadFile(out);
     const size_t at = text.find("listening on ");
     const size_t end = at == std::string::npos ? at : text.find('\n', at);
-    if (end != std::string::npos) url_ = text.substr(at + 13, end - at - 13);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (end != std::string::npos) {
+      url_ = text.substr(at + 13, end - at - 13);
+    } else if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 }
 

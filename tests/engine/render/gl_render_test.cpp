@@ -46,7 +46,8 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/address_sanitizer.h"
+#if TRAPFALL_ASAN
 #include <sanitizer/lsan_interface.h>
 // The GL driver keeps allocations for the process's life and unloads its code before the leak
 // check can name it: what it allocates while a GL test runs is not counted as leaked.
