@@ -29,19 +29,21 @@
 #include "modules/Shop/ShopManager.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
 #include "framework/PlayButton/PlayButton.h"
+#include "framework/Scripts/ApplicationPauseHold.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Camera/CameraSizeController.h"
 #include "game/Scripts/Camera/DynamicCameraMovement.h"
 #include "game/Scripts/Speed/FireRateBar.h"
 #include "game/Scripts/Speed/GameSpeedManager.h"
 #include "game/Scripts/Speed/TimeScaleController.h"
-#include "game/Scripts/UI/CanvasManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
+#include "framework/MoneyDisplay/CounterPulse.h"
 #include "game/Scripts/UI/CoinPop.h"
-#include "game/Scripts/UI/MoneyParticle.h"
-#include "game/Scripts/UI/MoneyUIController.h"
+#include "framework/MoneyDisplay/MoneyParticle.h"
+#include "framework/MoneyDisplay/MoneyUIController.h"
 #include "game/Scripts/UI/ObstacleButton.h"
 #include "game/Scripts/UI/SingleUseControls.h"
-#include "game/Scripts/UI/StatusBarFieldsController.h"
+#include "framework/MoneyDisplay/StatusBarFieldsController.h"
 #include "game/Scripts/UI/UiAnchoredEffect.h"
 #include "framework/Localization/LanguageInitializer.h"
 
@@ -169,7 +171,10 @@ void BuildCameras(engine::World& w, const CameraLayout& layout) {
 void BuildControllers(engine::World& w) {
   auto& speed = w.CreateGameObject("GameSpeedManager").AddComponent<GameSpeedManager>();
   speed.speedMultiplierBorder = {1, 2};
-  w.CreateGameObject("TimeScaleController").AddComponent<TimeScaleController>();
+  auto& timeScale = w.CreateGameObject("TimeScaleController");
+  timeScale.AddComponent<TimeScaleController>();
+  // In the background game time stands, through the same counted freeze as the overlays.
+  timeScale.AddComponent<Tandrel::ApplicationPauseHold>();
 }
 
 // Sparks over the speed bar, in the scene but kept where the bar is on screen.
