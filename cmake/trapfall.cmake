@@ -27,9 +27,20 @@ function(trapfall_library name)
   trapfall_warnings(${name})
 endfunction()
 
+# A test's time limit only catches a hang: sized for a busy two-core machine, where a sanitized
+# build runs several times slower.
+if(TRAPFALL_SANITIZE)
+  set(TRAPFALL_TEST_TIMEOUT 900)
+else()
+  set(TRAPFALL_TEST_TIMEOUT 300)
+endif()
+
 # One test executable per top folder, cases found by CTest.
+# HEAVY: a gtest filter (patterns joined by ':') of the cases that play the game in a window for
+# minutes of software rendering. They get six times the time limit, count as two of ctest's jobs
+# and carry the label "heavy", so that ./test runs them in its normal half only.
 function(trapfall_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "HEAVY" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -42,7 +53,15 @@ function(trapfall_tests folder)
     TRAPFALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TRAPFALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   trapfall_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(NOT ARG_HEAVY)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${TRAPFALL_TEST_TIMEOUT})
+    return()
+  endif()
+  math(EXPR heavy_timeout "${TRAPFALL_TEST_TIMEOUT} * 6")
+  gtest_discover_tests(${target} TEST_FILTER "-${ARG_HEAVY}" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${TRAPFALL_TEST_TIMEOUT})
+  gtest_discover_tests(${target} TEST_FILTER "${ARG_HEAVY}" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${heavy_timeout} PROCESSORS 2 LABELS heavy)
 endfunction()
 
 function(trapfall_bench folder)

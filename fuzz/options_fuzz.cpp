@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else args.back().push_back(static_cast<char>(data[i]));
   }
   app::ParseResult result = app::ParseOptions(args);
-  // Exactly one of the two answers, and a refusal always says why.
-  if (result.options.has_value() == !result.error.empty()) __builtin_trap();
+  // Options exactly when the game runs, and a refusal always says why.
+  if (result.options.has_value() != (result.stop.kind == app::CliResult::Kind::Run)) __builtin_trap();
+  if (result.stop.kind == app::CliResult::Kind::UsageError && result.stop.text.empty()) __builtin_trap();
   if (result.options) {
     const app::Options& o = *result.options;
     if (o.frames && *o.frames < 0) __builtin_trap();

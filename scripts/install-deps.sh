@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need. Safe to run again:
-# only missing packages are installed, and the package lists are refreshed only then.
+# Installs the Debian packages that are missing. Safe to run again: the package lists are refreshed
+# only when something is missing.
+#   scripts/install-deps.sh          everything: the game, its tests, benchmarks and packaging
+#   scripts/install-deps.sh --play   only what building and playing the game needs (./play)
 set -euo pipefail
 
-PACKAGES=(
+# Building and playing.
+PLAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
   # opened by name while the game runs (window and sound, the display, the network)
   libsdl2-2.0-0 libx11-6 libcurl4
   libstb-dev fonts-dejavu-core
+)
+# Tests, benchmarks, the second compiler, the browser for the web build, and the .deb package.
+DEVELOPER_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool
   chromium
   clang libclang-rt-14-dev
+  dpkg-dev file
 )
+
+case "${1:-}" in
+  --play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  "") PACKAGES=("${PLAY_PACKAGES[@]}" "${DEVELOPER_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [--play]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -32,6 +46,6 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing ${#missing[@]} packages: ${missing[*]}"
 "${SUDO[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
 #include "ads/Scripts/PublishingLink.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -40,7 +41,7 @@ void CoffeeBreakRWButton::SetGiftText(int giftAmount) {
   engine::Text* text = infoText.Get();
   if (!text) return;
   char digits[24];
-  const int gift = giftAmount * AdsRemote::CoffeeBreakRWButtonMultiplier();
+  const int gift = InterstitialCoffeeBreak::MultipliedGift(giftAmount, AdsRemote::CoffeeBreakRWButtonMultiplier());
   const std::string_view value(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, gift).ptr - digits));
   giftText_.assign(infoContent);
   ReplaceAll(giftText_, "{0}", value);

@@ -1,6 +1,7 @@
 #include "ads/CoffeeBreak/InterstitialCoffeeBreak.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "ads/CoffeeBreak/CoffeeBreakPanelTutorial.h"
@@ -35,11 +36,23 @@ std::string Announcement(int gift) {
 
 int InterstitialCoffeeBreak::RoundGift(int amount, int step) {
   if (step <= 0) return amount;
-  const double quotient = static_cast<double>(amount) / step;
-  double whole = std::floor(quotient);
-  const double fraction = quotient - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  return static_cast<int>(whole) * step;
+  // Floor division first, so that the remainder says which neighbour is nearer.
+  long long quotient = amount / step, remainder = amount % step;
+  if (remainder < 0) {
+    remainder += step;
+    --quotient;
+  }
+  if (2 * remainder > step || (2 * remainder == step && quotient % 2 != 0)) ++quotient;
+  long long rounded = quotient * step;
+  // Near the integer's limits the nearer multiple may not fit: the next one inwards does.
+  if (rounded > std::numeric_limits<int>::max()) rounded -= step;
+  if (rounded < std::numeric_limits<int>::min()) rounded += step;
+  return static_cast<int>(rounded);
+}
+
+int InterstitialCoffeeBreak::MultipliedGift(int gift, int multiplier) {
+  const long long product = static_cast<long long>(gift) * multiplier;
+  return static_cast<int>(std::clamp<long long>(product, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void InterstitialCoffeeBreak::Awake() {
@@ -254,7 +267,7 @@ void InterstitialCoffeeBreak::PayGiftAndClose() {
   Show(coffeeIconGO, false);
   Show(dimeBG, false);
   if (CoffeeBreakRWButton* button = coffeeBreakRWButton.Get()) button->gameObject().SetActive(false);
-  giftAmount *= giftMultiplier;
+  giftAmount = MultipliedGift(giftAmount, giftMultiplier);
   giftMultiplier = 1;
   if (engine::Text* text = moneyValueText.Get()) text->SetText("$" + CalcUtils::FormatNumber(giftAmount));
   // A doubled gift is announced as what it now is.

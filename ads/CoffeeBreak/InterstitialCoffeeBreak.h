@@ -58,6 +58,8 @@ class InterstitialCoffeeBreak : public engine::Component {
   bool IsBreakRunning() const { return breakRunning_; }
   // The gift as announced: `amount` to the nearest multiple of `step`, a tie to the even quotient.
   static int RoundGift(int amount, int step);
+  // The gift times its multiplier, held at the integer's limits instead of wrapping round.
+  static int MultipliedGift(int gift, int multiplier);
 
  private:
   void StartFilling();

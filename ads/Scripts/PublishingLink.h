@@ -9,6 +9,10 @@ struct AdsRemote {
   static int InterstitialTime();
   static float InterstitialFillTime();
   static int RateUsRequestDelay();
+  // The gift and its multiplier pay money, so a value no sane configuration holds is brought back
+  // into these ranges (and logged): a negative gift pays nothing, a negative multiplier none.
+  static constexpr int kMaxCoffeeBreakGift = 1'000'000;
+  static constexpr int kMaxCoffeeBreakMultiplier = 100;
   static int CoffeeBreakGiftAmount();
   static bool CoffeeBreakGiftStatus();
   static bool CoffeeBreakLoadingBarStatus();

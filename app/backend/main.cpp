@@ -1,29 +1,27 @@
 // trapfall-backend: the loopback stand-in for the publisher's servers.
 #include <csignal>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/lib/command_line.h"
 #include "services/backend/backend_server.h"
 
 namespace {
 
-void Usage(std::FILE* out) {
-  std::fputs(
-      "usage: trapfall-backend [--port N] [--content DIR]\n"
-      "  --port N       port on 127.0.0.1 (default 0: a free port)\n"
-      "  --content DIR  folder served (default: the shipped resources/backend/)\n"
-      "Serves /probe with a date header and every file below the content folder, read at each\n"
-      "request. The first line printed is \"listening on http://127.0.0.1:PORT\".\n",
-      out);
-}
+constexpr const char* kDescription =
+    "trapfall-backend: the loopback stand-in for the publisher's servers.\n"
+    "Serves /probe with a date header and every file below the content folder, read at each request.\n"
+    "The first line printed is \"listening on http://127.0.0.1:PORT\".";
 
-bool ParsePort(const char* text, int& port) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (!*text || *end || value < 0 || value > 65535) return false;
-  port = static_cast<int>(value);
+bool ParsePort(const std::string& text, int& port) {
+  const char* end = text.data() + text.size();
+  int value = -1;
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 0 || value > 65535) return false;
+  port = value;
   return true;
 }
 
@@ -32,23 +30,21 @@ bool ParsePort(const char* text, int& port) {
 int main(int argc, char** argv) {
   int port = 0;
   std::filesystem::path content = services::BackendServer::DefaultContentDir();
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      Usage(stdout);
-      return 0;
-    } else if (arg == "--port" && i + 1 < argc) {
-      if (!ParsePort(argv[++i], port)) {
-        std::fprintf(stderr, "trapfall-backend: --port needs a number from 0 to 65535, not \"%s\"\n", argv[i]);
-        return 2;
-      }
-    } else if (arg == "--content" && i + 1 < argc) {
-      content = argv[++i];
-    } else {
-      std::fprintf(stderr, "trapfall-backend: unknown argument \"%s\"\n", arg.c_str());
-      Usage(stderr);
-      return 2;
-    }
+  app::CommandLine cli("trapfall-backend", kDescription, "Exit status: 0 when stopped, 1 when the port cannot be bound, 2 for a usage error.");
+  cli.Value(cli.Main(), "--port", "N", "port on 127.0.0.1 (default 0: a free port)",
+            "--port needs a number from 0 to 65535", [&port](const std::string& v) { return ParsePort(v, port); });
+  cli.Value(cli.Main(), "--content", "DIR", "folder served (default: the shipped backend documents)",
+            "--content needs a folder", [&content](const std::string& v) {
+              if (v.empty()) return false;
+              content = v;
+              return true;
+            });
+  if (std::optional<int> status = app::Finish(cli.Parse({argv + 1, argv + argc}))) return *status;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(content, ec)) {
+    const bool exists = std::filesystem::exists(content, ec);
+    return app::ReportUsageError("trapfall-backend", "the content folder \"" + content.string() + "\" " +
+                                                         (exists ? "is not a folder" : "does not exist"));
   }
 
   // Stop on SIGINT or SIGTERM: block them here, wait for one below.

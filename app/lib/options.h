@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/command_line.h"
 #include "engine/window/window.h"
 
 namespace app {
 
 // What the player or a script asked for on the command line.
 struct Options {
-  enum class Command { Play, Prefs, Help };
+  enum class Command { Play, Prefs, Simulate };
   Command command = Command::Play;
+  // Simulate: the arguments after "simulate", for the simulator's own parser.
+  std::vector<std::string> simulateArgs;
   bool headless = false;
   bool bot = false;
   // The built-in player's model: novice, casual, expert (the default) or a player file.
@@ -45,11 +48,12 @@ struct Options {
 };
 
 struct ParseResult {
+  // Empty when the command line asked for help or the version, or was refused: `stop` says which.
   std::optional<Options> options;
-  std::string error;  // set when options is empty
+  CliResult stop;
 };
 
+// The arguments after the program's name.
 ParseResult ParseOptions(const std::vector<std::string>& args);
-const char* Usage();
 
 }  // namespace app

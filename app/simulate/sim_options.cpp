@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 
 namespace app::simulate {
 namespace {
@@ -66,119 +67,139 @@ bool Skills(const std::string& text, std::vector<std::string>& skills) {
 
 }  // namespace
 
-const char* SimUsage() {
-  return "usage: trapfall simulate [options]            play levels x seeds with the built-in player\n"
-         "       trapfall simulate merge DIR... [--out DIR]   join shard outputs into one report\n"
-         "       trapfall simulate --compare OLD NEW        two outputs' figures side by side\n"
-         "\n"
-         "options:\n"
-         "  --levels A-B        levels to play (default: every level of the resources)\n"
-         "  --fresh             each level from a fresh player's data, not from what winning the ones before leaves\n"
-         "  --skill S           who plays: novice, casual, expert (default), mix (all three), or names\n"
-         "                      of the players file, separated by commas\n"
-         "  --players FILE      player models (reaction, buying, placement, patience...) over the built-in ones\n"
-         "  --remote-config FILE  play under these remote values (an object of key to text value) in place of\n"
-         "                      the shipped document's; every game fetches them at start-up\n"
-         "  --seeds K           seeds 1 to K (default 8)\n"
-         "  --seed-list A,B,..  these seeds\n"
-         "  --jobs N            games at once (default: every core)\n"
-         "  --resources DIR     play an edited copy of the resources folder\n"
-         "  --out DIR           where summary.json, games.csv and report.html go (default simulation)\n"
-         "  --shard I/N         play the I-th of N slices of the seeds; merge the N outputs afterwards\n"
-         "  --game-limit S      seconds of play a level may take before it counts as not won (default 1800)\n"
-         "  --timeout S         wall-clock seconds before a game's worker counts as hung (default 300)\n"
-         "  --keep-traces       keep every game's trace under OUT/work (failed games' are always kept)\n"
-         "  --worker PROGRAM    run each game with PROGRAM instead of this executable\n"
-         "  --help              this text\n"
-         "\n"
-         "Exit status: 0 when every game was won or given up by its player, 1 when some failed, 2 for a usage error, 130 when stopped.\n";
-}
+namespace {
+
+constexpr const char* kDescription =
+    "trapfall simulate: the built-in player plays levels x seeds, each game in a\n"
+    "worker process of its own.\n"
+    "  trapfall simulate [options]                 play, and write summary.json, games.csv and report.html\n"
+    "  trapfall simulate merge DIR... [--out DIR]  join shard outputs into one report\n"
+    "  trapfall simulate --compare OLD NEW         two outputs' figures side by side";
+
+constexpr const char* kFooter =
+    "Exit status: 0 when every game was won or given up by its player, 1 when some failed, 2 for a usage\n"
+    "error, 130 when stopped.";
+
+}  // namespace
 
 SimParse ParseSimOptions(const std::vector<std::string>& args) {
   SimOptions o;
-  auto fail = [](const std::string& why) { return SimParse{std::nullopt, why}; };
-  size_t i = 0;
-  if (!args.empty() && args[0] == "merge") {
-    o.mode = SimOptions::Mode::Merge;
-    i = 1;
-  }
   bool seedsGiven = false;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const std::string v = hasValue ? args[i + 1] : std::string();
-    if (a == "--help" || a == "-h") {
-      o.mode = SimOptions::Mode::Help;
-      return {o, ""};
+  CommandLine cli("trapfall simulate", kDescription, kFooter);
+  CommandLine::Command run = cli.Main();
+  auto out = [&o](const std::string& v) {
+    if (v.empty()) return false;
+    o.out = v;
+    return true;
+  };
+
+  cli.Value(run, "--levels", "A-B", "levels to play (default: every level of the resources)",
+            "--levels needs A-B with 1 <= A <= B",
+            [&o](const std::string& v) { return LevelRange(v, o.firstLevel, o.lastLevel); });
+  cli.Flag(run, "--fresh", "each level from a fresh player's data, not from what\nwinning the ones before leaves",
+           o.fresh);
+  cli.Value(run, "--skill", "S",
+            "who plays: novice, casual, expert (default), mix (all\nthree), or names of the players file, separated by\ncommas",
+            "--skill needs novice, casual, expert, mix or player names separated by commas",
+            [&o](const std::string& v) { return Skills(v, o.skills); });
+  cli.Value(run, "--players", "FILE",
+            "player models (reaction, buying, placement,\npatience...) over the built-in ones",
+            "--players needs a file", [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.players = v;
+              return true;
+            });
+  cli.Value(run, "--remote-config", "FILE",
+            "play under these remote values (an object of key to\ntext value) in place of the shipped document's; every\ngame fetches them at start-up",
+            "--remote-config needs a file", [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.remoteConfig = v;
+              return true;
+            });
+  cli.Value(run, "--seeds", "K", "seeds 1 to K (default 8)", "--seeds needs a count of at least 1",
+            [&o, &seedsGiven](const std::string& v) {
+              int k = 0;
+              if (!Number(v, k) || k < 1) return false;
+              o.seeds.clear();
+              for (int s = 1; s <= k; ++s) o.seeds.push_back(static_cast<uint32_t>(s));
+              seedsGiven = true;
+              return true;
+            });
+  cli.Value(run, "--seed-list", "A,B,..", "these seeds", "--seed-list needs whole numbers separated by commas",
+            [&o, &seedsGiven](const std::string& v) {
+              seedsGiven = true;
+              return SeedList(v, o.seeds);
+            });
+  cli.Value(run, "--jobs", "N", "games at once (default: every core)", "--jobs needs a count of at least 1",
+            [&o](const std::string& v) { return Number(v, o.jobs) && o.jobs >= 1; });
+  cli.Value(run, "--resources", "DIR", "play an edited copy of the resources folder", "--resources needs a folder",
+            [&o](const std::string& v) {
+              if (v.empty()) return false;
+              o.resources = v;
+              return true;
+            });
+  cli.Value(run, "--out", "DIR", "where summary.json, games.csv and report.html go\n(default simulation)",
+            "--out needs a folder", out);
+  cli.Value(run, "--shard", "I/N", "play the I-th of N slices of the seeds; merge the N\noutputs afterwards",
+            "--shard needs I/N with 1 <= I <= N",
+            [&o](const std::string& v) { return Shard(v, o.shardIndex, o.shardCount); });
+  cli.Value(run, "--game-limit", "S", "seconds of play a level may take before it counts\nas not won (default 1800)",
+            "--game-limit needs a number of seconds",
+            [&o](const std::string& v) { return Number(v, o.gameLimit) && o.gameLimit > 0 && o.gameLimit <= 1e6; });
+  cli.Value(run, "--timeout", "S", "wall-clock seconds before a game's worker counts as\nhung (default 300)",
+            "--timeout needs a number of seconds",
+            [&o](const std::string& v) { return Number(v, o.timeout) && o.timeout > 0 && o.timeout <= 1e6; });
+  cli.Flag(run, "--keep-traces", "keep every game's trace under OUT/work (failed\ngames' are always kept)",
+           o.keepTraces);
+  cli.Value(run, "--worker", "PROGRAM", "run each game with PROGRAM instead of this executable",
+            "--worker needs a program", [&o](const std::string& v) {
+              o.worker = v;
+              return !v.empty();
+            });
+  cli.Values(run, "--compare", 2, "OLD NEW", "print two outputs' figures side by side",
+             "--compare needs two outputs, OLD and NEW", [&o](const std::vector<std::string>& v) {
+               o.mode = SimOptions::Mode::Compare;
+               o.inputs = {v.begin(), v.end()};
+               return true;
+             });
+
+  CommandLine::Command merge = cli.Subcommand("merge", "join shard outputs into the output a single run gives", kFooter);
+  std::vector<std::string> shards;
+  cli.Operands(merge, "DIR", "the shard outputs", shards);
+  cli.Value(merge, "--out", "DIR", "where the joined output goes (default simulation-merged)", "--out needs a folder",
+            out);
+
+  CliResult result = cli.Parse(args);
+  if (result.kind != CliResult::Kind::Run) return {std::nullopt, result};
+  auto refuse = [](const std::string& why) {
+    return SimParse{std::nullopt, {CliResult::Kind::UsageError, why, "trapfall simulate"}};
+  };
+  if (cli.Chosen(merge)) {
+    if (o.mode == SimOptions::Mode::Compare) return refuse("merge and --compare do not go together");
+    if (shards.empty()) {
+      return {std::nullopt, {CliResult::Kind::UsageError, "merge needs the shard output folders", "trapfall simulate merge"}};
     }
-    if (a == "--out") {
-      if (!hasValue || v.empty()) return fail("--out needs a folder");
-      o.out = v;
-      ++i;
-    } else if (a == "--compare") {
-      if (o.mode == SimOptions::Mode::Merge) return fail("merge and --compare do not go together");
-      if (i + 2 >= args.size()) return fail("--compare needs two outputs, OLD and NEW");
-      o.mode = SimOptions::Mode::Compare;
-      o.inputs = {args[i + 1], args[i + 2]};
-      i += 2;
-    } else if (a.rfind("--", 0) != 0) {
-      if (o.mode != SimOptions::Mode::Merge) return fail("unexpected argument: " + a);
-      o.inputs.push_back(a);
-    } else if (a == "--fresh") {
-      o.fresh = true;
-    } else if (a == "--keep-traces") {
-      o.keepTraces = true;
-    } else if (!hasValue) {
-      return fail(a == "--levels" || a == "--seeds" || a == "--seed-list" || a == "--jobs" || a == "--resources" ||
-                          a == "--shard" || a == "--game-limit" || a == "--timeout" || a == "--worker" ||
-                          a == "--skill" || a == "--players" || a == "--remote-config"
-                      ? a + " needs a value"
-                      : "unknown option: " + a);
-    } else {
-      ++i;
-      if (a == "--levels") {
-        if (!LevelRange(v, o.firstLevel, o.lastLevel)) return fail("--levels needs A-B with 1 <= A <= B");
-      } else if (a == "--seeds") {
-        int k = 0;
-        if (!Number(v, k) || k < 1) return fail("--seeds needs a count of at least 1");
-        o.seeds.clear();
-        for (int s = 1; s <= k; ++s) o.seeds.push_back(static_cast<uint32_t>(s));
-        seedsGiven = true;
-      } else if (a == "--seed-list") {
-        if (!SeedList(v, o.seeds)) return fail("--seed-list needs whole numbers separated by commas");
-        seedsGiven = true;
-      } else if (a == "--jobs") {
-        if (!Number(v, o.jobs) || o.jobs < 1) return fail("--jobs needs a count of at least 1");
-      } else if (a == "--resources") {
-        if (v.empty()) return fail("--resources needs a folder");
-        o.resources = v;
-      } else if (a == "--shard") {
-        if (!Shard(v, o.shardIndex, o.shardCount)) return fail("--shard needs I/N with 1 <= I <= N");
-      } else if (a == "--game-limit") {
-        if (!Number(v, o.gameLimit) || !(o.gameLimit > 0) || o.gameLimit > 1e6)
-          return fail("--game-limit needs a number of seconds");
-      } else if (a == "--timeout") {
-        if (!Number(v, o.timeout) || !(o.timeout > 0) || o.timeout > 1e6) return fail("--timeout needs a number of seconds");
-      } else if (a == "--skill") {
-        if (!Skills(v, o.skills)) return fail("--skill needs novice, casual, expert, mix or player names separated by commas");
-      } else if (a == "--players") {
-        if (v.empty()) return fail("--players needs a file");
-        o.players = v;
-      } else if (a == "--remote-config") {
-        if (v.empty()) return fail("--remote-config needs a file");
-        o.remoteConfig = v;
-      } else if (a == "--worker") {
-        if (v.empty()) return fail("--worker needs a program");
-        o.worker = v;
-      } else {
-        return fail("unknown option: " + a);
-      }
-    }
+    o.mode = SimOptions::Mode::Merge;
+    o.inputs = {shards.begin(), shards.end()};
   }
   if (!seedsGiven)
     for (uint32_t s = 1; s <= 8; ++s) o.seeds.push_back(s);
-  if (o.mode == SimOptions::Mode::Merge && o.inputs.empty()) return fail("merge needs the shard output folders");
-  return {o, ""};
+  return {o, result};
+}
+
+std::string UnwritableOutFolder(const std::filesystem::path& out) {
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) return "cannot make the output folder \"" + out.string() + "\": " + ec.message();
+  if (!std::filesystem::is_directory(out, ec)) return "the output \"" + out.string() + "\" is not a folder";
+  // A file made and removed again: a folder that exists may still refuse writes.
+  const std::filesystem::path probe = out / ".trapfall-write-check";
+  {
+    std::ofstream file(probe);
+    if (!file || !(file << "ok") || !file.flush()) return "cannot write in the output folder \"" + out.string() + "\"";
+  }
+  std::filesystem::remove(probe, ec);
+  return "";
 }
 
 }  // namespace app::simulate

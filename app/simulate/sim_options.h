@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/command_line.h"
+
 namespace app::simulate {
 
 // What `trapfall simulate ...` was asked to do.
 struct SimOptions {
-  enum class Mode { Run, Merge, Compare, Help };
+  enum class Mode { Run, Merge, Compare };
   Mode mode = Mode::Run;
   // levels played, both ends included; 0: up to the last level of the resources
   int firstLevel = 1;
@@ -43,12 +45,16 @@ struct SimOptions {
 };
 
 struct SimParse {
+  // Empty when the command line asked for help or the version, or was refused: `stop` says which.
   std::optional<SimOptions> options;
-  std::string error;
+  CliResult stop;
 };
 
 // The arguments after "simulate".
 SimParse ParseSimOptions(const std::vector<std::string>& args);
-const char* SimUsage();
+
+// Why the output folder cannot take the outputs (made when missing), empty when it can: checked
+// before the sweep, so a bad --out costs no games.
+std::string UnwritableOutFolder(const std::filesystem::path& out);
 
 }  // namespace app::simulate

@@ -55,15 +55,9 @@ std::string SelfPath() {
 
 int Main(const std::vector<std::string>& args) {
   SimParse parsed = ParseSimOptions(args);
-  if (!parsed.options) {
-    std::fprintf(stderr, "trapfall simulate: %s\n\n%s", parsed.error.c_str(), SimUsage());
-    return kUsageError;
-  }
+  if (!parsed.options) return Finish(parsed.stop).value_or(kUsageError);
   const SimOptions& options = *parsed.options;
   switch (options.mode) {
-    case SimOptions::Mode::Help:
-      std::printf("%s", SimUsage());
-      return 0;
     case SimOptions::Mode::Compare: {
       std::string error;
       std::optional<SweepOutput> older = ReadOutput(options.inputs[0], error);
@@ -133,6 +127,10 @@ int Main(const std::vector<std::string>& args) {
     }
   }
   const fs::path out = options.out.value_or("simulation");
+  if (const std::string unwritable = UnwritableOutFolder(out); !unwritable.empty()) {
+    std::fprintf(stderr, "trapfall simulate: %s\n", unwritable.c_str());
+    return kUsageError;
+  }
   Sweep sweep(options, std::move(setup), out, options.worker.empty() ? SelfPath() : options.worker);
   Progress progress(stderr, ::isatty(2) != 0);
   SweepOutput output;

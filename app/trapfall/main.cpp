@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,18 +6,12 @@
 #include "app/simulate/simulate.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "simulate") return app::simulate::Main({args.begin() + 1, args.end()});
-  app::ParseResult parsed = app::ParseOptions(args);
-  if (!parsed.options) {
-    std::fprintf(stderr, "trapfall: %s\n\n%s", parsed.error.c_str(), app::Usage());
-    return 2;
-  }
+  app::ParseResult parsed = app::ParseOptions({argv + 1, argv + argc});
+  if (!parsed.options) return app::Finish(parsed.stop).value_or(2);
   const app::Options& options = *parsed.options;
   switch (options.command) {
-    case app::Options::Command::Help:
-      std::printf("%s", app::Usage());
-      return 0;
+    case app::Options::Command::Simulate:
+      return app::simulate::Main(options.simulateArgs);
     case app::Options::Command::Prefs:
       return app::PrintPrefs(options);
     case app::Options::Command::Play:

@@ -80,7 +80,6 @@ class LensTwin : public engine::Component {
 
 // Heights of the screen's bands, in canvas units.
 struct Bands {
-  static constexpr float kTopBar = 150;
   static constexpr float kTrapPanel = 380;
   static constexpr float kSpeedBar = 72;
 };

@@ -77,9 +77,28 @@ enum class TextName : int32_t {
   OFFLINE_MESSAGE_TEXT,
   RETRY_CONNECTION_TEXT,
   CONNECTING_TEXT,
+  // the coffee break, the ad break bar and the stand-in network's ads
+  INTERNET_CONNECTION_FAILED_TEXT,
+  COFFEE_BREAK_TITLE_TEXT,
+  COFFEE_BREAK_HINT_TEXT,
+  COFFEE_BREAK_GIFT_TEXT,
+  COFFEE_BREAK_OFFER_TEXT,
+  COFFEE_BREAK_TUTORIAL_TEXT,
+  TAP_TO_CONTINUE_TEXT,
+  COFFEE_BREAK_DOUBLE_INFO_TEXT,
+  DOUBLE_IT_TEXT,
+  AD_BREAK_TEXT,
+  REWARDED_AD_TEXT,
+  REWARD_EARNED_TEXT,
+  REWARD_IN_TEXT,
+  AD_ENDS_IN_TEXT,
+  AD_GO_BACK_TEXT,
+  AD_PITCH_TEXT,
+  AD_INSTALL_TEXT,
+  BANNER_PITCH_TEXT,
 };
 
-inline constexpr int kTextNameCount = static_cast<int>(TextName::CONNECTING_TEXT) + 1;
+inline constexpr int kTextNameCount = static_cast<int>(TextName::BANNER_PITCH_TEXT) + 1;
 
 // The member name of a text ("SOUND"); "Default" for Default.
 std::string_view KeyOf(TextName name);

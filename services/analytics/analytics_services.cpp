@@ -47,11 +47,11 @@ void WritePairs(JsonLine& line, std::span<const TextPair> pairs) {
 void LevelAnalyticsService::Initialize() {
   if (started_) return;
   started_ = true;
-  readyAt_ = (engine::World::HasCurrent() ? engine::World::Current().time().unscaledTime : 0) + delaySeconds_;
+  readyFrame_ = (engine::World::HasCurrent() ? engine::World::Current().time().frameCount : 0) + 1;
 }
 
 bool LevelAnalyticsService::IsInitialized() const {
-  return started_ && engine::World::HasCurrent() && engine::World::Current().time().unscaledTime >= readyAt_;
+  return started_ && engine::World::HasCurrent() && engine::World::Current().time().frameCount >= readyFrame_;
 }
 
 void LevelAnalyticsService::AppEvent(const std::string& name, const nlohmann::ordered_json& parameters) {

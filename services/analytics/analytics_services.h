@@ -48,14 +48,14 @@ struct EventParameter {
 };
 
 // The level analytics service: app events with a dictionary of parameters. It becomes initialised
-// a little after it is started; until then a caller that asks sees false.
+// at the end of the frame it was started in: a caller that asks in that frame sees false, one in
+// any later frame (the game scene's first, when the start-up starts it as it loads the scene) true.
 class LevelAnalyticsService {
  public:
   LevelAnalyticsService() : file_("level") {}
   void Initialize();
   bool IsInitialized() const;
   bool started() const { return started_; }
-  void SetInitializeDelaySeconds(double seconds) { delaySeconds_ = seconds; }
   void AppEvent(const std::string& name, const nlohmann::ordered_json& parameters);
   void AppEvent(std::string_view name, AnalyticsFields parameters);
   AnalyticsFile& file() { return file_; }
@@ -63,8 +63,7 @@ class LevelAnalyticsService {
  private:
   AnalyticsFile file_;
   bool started_ = false;
-  double readyAt_ = 0;
-  double delaySeconds_ = 0.25;
+  int64_t readyFrame_ = 0;
 };
 
 // The event analytics service of the remote configuration vendor.

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,8 +12,18 @@ namespace services {
 // configuration document "/RemoteConfig.json", the cross-promotion document and its videos).
 // Files are read at each request, so edits show without a restart. It listens on 127.0.0.1 only,
 // answers GET and HEAD only, refuses paths that leave the content folder and bounds request sizes.
+// Every connection has a thread of its own, so a slow client holds only its own; each request must
+// arrive whole by a deadline, and connections beyond a bound are refused at once.
 class BackendServer {
  public:
+  struct Limits {
+    // From the moment a connection opens, or its last reply was written, to its next request read
+    // whole; an idle or dripping client is cut there.
+    std::chrono::milliseconds requestDeadline{5000};
+    // Connections served at once; one more is answered 503 and closed.
+    int maxConnections = 256;
+  };
+
   static constexpr const char* PROBE_PATH = "/probe";
   static constexpr const char* REMOTE_CONFIG_PATH = "/RemoteConfig.json";
 
@@ -26,6 +37,10 @@ class BackendServer {
   bool Start(std::filesystem::path contentDir, int port = 0);
   void Stop();
   bool running() const;
+  // Takes effect at the next Start.
+  void SetLimits(Limits limits) { limits_ = limits; }
+  // Connections being served now.
+  int openConnections() const;
   int port() const { return port_; }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& error() const { return error_; }
@@ -41,6 +56,7 @@ class BackendServer {
   bool Bind(std::filesystem::path contentDir, int port);
 
   std::unique_ptr<Impl> impl_;
+  Limits limits_;
   int port_ = 0;
   std::string error_;
 };

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,22 @@ TEST(CoffeeBreakSwitchTest, EachSwitchAndEachAnswerOfThePlayerEndsTheBreakAsSet)
        Player::SkipsOffer, true, "+100 Coin!", true, "Watch & get 200", false, 1, 1, 100, false, ""},
       {"the offer not ready: a notice, the break goes on", {on(kOffer)}, true, Player::OfferNotReady,
        true, "+100 Coin!", true, "Watch & get 200", false, 1, 0, 100, false, "Ad is not ready!"},
+      // Values a mistyped configuration pushes: a gift or multiplier that would take money away or
+      // overflow it is brought back into range.
+      {"a negative gift pays nothing", {{"coffee_break_gift_amount", "-2147483648"}}, false, Player::WaitsOut,
+       true, "+0 Coin!", false, "", false, 1, 0, 0, false, ""},
+      {"a negative gift with the offer watched pays nothing",
+       {{"coffee_break_gift_amount", "-100"}, on(kOffer)}, true, Player::WatchesOffer,
+       true, "+0 Coin!", true, "Watch & get 0", false, 0, 1, 0, true, ""},
+      {"the largest gift, doubled, is the cap doubled",
+       {{"coffee_break_gift_amount", "2147483647"}, on(kOffer)}, true, Player::WatchesOffer,
+       true, "+1000000 Coin!", true, "Watch & get 2000000", false, 0, 1, 2000000, true, ""},
+      {"the largest multiplier is the cap", {on(kOffer), {"coffee_break_rw_button_multiplier", "2147483647"}}, true,
+       Player::WatchesOffer, true, "+100 Coin!", true, "Watch & get 10000", false, 0, 1, 10000, true, ""},
+      {"the smallest multiplier is one", {on(kOffer), {"coffee_break_rw_button_multiplier", "-2147483648"}}, true,
+       Player::WatchesOffer, true, "+100 Coin!", true, "Watch & get 100", false, 0, 1, 100, true, ""},
+      {"a negative multiplier is one", {on(kOffer), {"coffee_break_rw_button_multiplier", "-3"}}, true,
+       Player::WatchesOffer, true, "+100 Coin!", true, "Watch & get 100", false, 0, 1, 100, true, ""},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,12 +326,28 @@ TEST(CoffeeBreakSwitchTest, EachSwitchAndEachAnswerOfThePlayerEndsTheBreakAsSet)
 }
 
 TEST(CoffeeBreakGiftTest, GiftsRoundToTheNearestStepTiesToTheEvenQuotient) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
   struct Case {
     int amount, step, expected;
-  } cases[] = {{100, 5, 100}, {103, 5, 105}, {102, 5, 100}, {7, 5, 5},  {8, 5, 10},
-               {15, 10, 20},  {25, 10, 20},  {0, 5, 0},     {42, 0, 42}, {-7, 5, -5}};
+  } cases[] = {{100, 5, 100},  {103, 5, 105},        {102, 5, 100},         {7, 5, 5},   {8, 5, 10},
+               {15, 10, 20},   {25, 10, 20},         {0, 5, 0},             {42, 0, 42}, {-7, 5, -5},
+               {-8, 5, -10},   {-25, 10, -20},       {1'000'002, 5, 1'000'000},
+               // at the integer's limits the nearer multiple does not fit: the next one inwards
+               {kMax, 5, 2147483645}, {kMax, 10, 2147483640}, {kMin, 5, -2147483645}, {kMin, 10, -2147483640},
+               {kMax, kMax, kMax},    {kMin, kMax, -kMax}};
   for (const Case& c : cases)
     EXPECT_EQ(InterstitialCoffeeBreak::RoundGift(c.amount, c.step), c.expected) << c.amount << " by " << c.step;
+}
+
+TEST(CoffeeBreakGiftTest, AMultipliedGiftStopsAtTheIntegersLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int gift, multiplier, expected;
+  } cases[] = {{100, 2, 200}, {100, 1, 100},  {0, 100, 0},       {kMax, 2, kMax},   {kMax, kMax, kMax},
+               {kMin, 2, kMin}, {kMin, kMin, kMax}, {kMax, kMin, kMin}, {kMin, -1, kMax}, {-5, 3, -15}};
+  for (const Case& c : cases)
+    EXPECT_EQ(InterstitialCoffeeBreak::MultipliedGift(c.gift, c.multiplier), c.expected)
+        << c.gift << " times " << c.multiplier;
 }
 
 TEST(CoffeeBreakTutorialTest, TheTutorialShowsItsPanelsInTurnAndIsPlayedOnce) {

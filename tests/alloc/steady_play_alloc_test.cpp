@@ -26,7 +26,8 @@
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/address_sanitizer.h"
+#if TRAPFALL_ASAN
 #define COUNT_ALLOCATIONS 0  // the address sanitizer's runtime owns operator new
 #else
 #define COUNT_ALLOCATIONS 1

@@ -128,6 +128,7 @@ TEST_P(ModulesScreenShotTest, SettingsAndShopInTheLanguageOfTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ModulesScreenShotTest,
-                         ::testing::Values(std::make_pair("phone", "English"), std::make_pair("tablet", "French")));
+                         ::testing::Values(std::make_pair("phone", "English"), std::make_pair("tablet", "French")),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

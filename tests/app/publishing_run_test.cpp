@@ -73,9 +73,10 @@ struct Child {
   }
 };
 
-// Waits (real time) until the predicate holds; false after the limit.
+// Waits (real time) until the predicate holds; false after the limit, which only guards against a
+// hang, however slow the machine.
 template <class F>
-bool WaitFor(F f, std::chrono::milliseconds limit = 20s) {
+bool WaitFor(F f, std::chrono::milliseconds limit = 120s) {
   for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
     if (f()) return true;
     std::this_thread::sleep_for(5ms);
@@ -109,7 +110,7 @@ class PublishingRunTest : public ::testing::Test {
     return url;
   }
   std::vector<std::string> Game(const std::string& name, const std::string& backendUrl) {
-    return {game, "--bot", "--headless", "--backend", backendUrl, "--http-timeout", "2", "--data-dir",
+    return {game, "--bot", "--headless", "--backend", backendUrl, "--http-timeout", "10", "--data-dir",
             (dir / name).string(), "--trace", (dir / (name + ".jsonl")).string()};
   }
 
@@ -125,6 +126,7 @@ TEST_F(PublishingRunTest, AgainstASeparateBackendTheRunStoresItsValuesAndSendsLe
   // The publishing team changes a value.
   std::string doc = Read(dir / "content/RemoteConfig.json");
   doc.replace(doc.find("\"interstitial_time\": \"75\""), 25, "\"interstitial_time\": \"42\"");
+  doc.replace(doc.find("\"app_open_token\": \"k3w9rp\""), 26, "\"app_open_token\": \"t0k3n5\"");
   std::ofstream(dir / "content/RemoteConfig.json") << doc;
 
   std::vector<std::string> args = Game("run", url);
@@ -142,6 +144,8 @@ TEST_F(PublishingRunTest, AgainstASeparateBackendTheRunStoresItsValuesAndSendsLe
     fs::path file = dir / "run/analytics" / (std::string(service) + ".jsonl");
     EXPECT_TRUE(Contains(file, "\"level_started\"")) << service;
     EXPECT_TRUE(Contains(file, "\"level_completed\"")) << service;
+    // The app-open event of the game scene's first frame, with the fetched token.
+    EXPECT_TRUE(Contains(file, std::string(service) == "attribution" ? "\"t0k3n5\"" : "\"app_open\"")) << service;
   }
 }
 

@@ -22,13 +22,15 @@ extern char** environ;
 
 namespace app_test {
 
-int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out) {
+int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out,
+               const std::optional<std::filesystem::path>& err) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (out) posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err) posix_spawn_file_actions_addopen(&actions, 2, err->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -50,13 +52,20 @@ Backend::Backend(const std::filesystem::path& content, const std::filesystem::pa
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
-  // Its first line: "listening on http://127.0.0.1:PORT".
-  for (int i = 0; pid_ && i < 250 && url_.empty(); ++i) {
+  // Its first line: "listening on http://127.0.0.1:PORT". Waited for until it comes or the server
+  // ends; the limit only guards against one that hangs before listening, however slow the machine.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (pid_ && url_.empty() && std::chrono::steady_clock::now() < limit) {
     const std::string text = ReadFile(out);
     const size_t at = text.find("listening on ");
     const size_t end = at == std::string::npos ? at : text.find('\n', at);
-    if (end != std::string::npos) url_ = text.substr(at + 13, end - at - 13);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (end != std::string::npos) {
+      url_ = text.substr(at + 13, end - at - 13);
+    } else if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 }
 

@@ -8,8 +8,9 @@
 
 namespace app_test {
 
-// Runs the program (stdout to `out` when given); its exit status, or -1.
-int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out = std::nullopt);
+// Runs the program (stdout to `out`, stderr to `err` when given); its exit status, or -1.
+int RunProgram(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& out = std::nullopt,
+               const std::optional<std::filesystem::path>& err = std::nullopt);
 // xvfb-run when installed, else none.
 const char* XvfbRun();
 // The game built beside the tests.

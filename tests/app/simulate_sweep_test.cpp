@@ -55,7 +55,7 @@ echo "{\"frame\":3,\"t\":3.0,\"event\":\"money_changed\",\"balance\":$((seed * 7
 echo "{\"frame\":4,\"t\":4.0,\"event\":\"chibi_damaged\",\"damage\":$seed.5,\"money\":1,\"chibi\":2,\"fatal\":true,\"kind\":\"Saw\"}" >> "$trace"
 case "$seed" in
   3) printf '{"frame":5,"t":5.0,"event":"chib' >> "$trace"; kill -KILL $$ ;;
-  4) echo $$ > "$(dirname "$data")/pid"; sleep 30; exit 0 ;;
+  4) echo $$ > "$(dirname "$data")/pid"; sleep 600; exit 0 ;;
   5) exit 0 ;;
   6) echo "trapfall: the level template is missing" >&2; exit 3 ;;
 esac
@@ -218,13 +218,15 @@ TEST_F(SimulateSweep, CtrlCStopsTheWorkersAndLeavesAReportOfTheFinishedGames) {
   ASSERT_EQ(posix_spawn(&simulate, argv[0], &files, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&files);
 
-  // Stopped once seeds 1 and 2 have won and seed 4 hangs.
+  // Stopped once the sweep has seen seeds 1 and 2 end (its progress line) and seed 4 hangs. The
+  // limit only guards against a sweep that never gets there, however slow the machine.
   const fs::path pidFile = out / "work" / "L1-expert-s4" / "pid";
-  auto won = [&](const char* game) { return Read(out / "work" / game / "trace.jsonl").find("game_win") != std::string::npos; };
-  for (int i = 0; i < 2000 && !(fs::exists(pidFile) && won("L1-expert-s1") && won("L1-expert-s2")); ++i)
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!(fs::exists(pidFile) && Read(dir / "stderr.txt").find("2/3 games") != std::string::npos) &&
+         std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(pidFile)) << Read(dir / "stderr.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // their workers' ends are seen
+  ASSERT_NE(Read(dir / "stderr.txt").find("2/3 games"), std::string::npos) << Read(dir / "stderr.txt");
   const pid_t hanging = std::stoi(Read(pidFile));
   ::kill(simulate, SIGINT);
   int status = 0;
@@ -409,16 +411,16 @@ TEST(SimulateOptions, WhatTheCommandLineSays) {
                                        {{"--seeds", "0"}, "--seeds needs a count"},
                                        {{"--seed-list", "1,,2"}, "--seed-list needs whole numbers"},
                                        {{"--shard", "3/2"}, "--shard needs I/N"},
-                                       {{"--jobs"}, "--jobs needs a value"},
+                                       {{"--jobs"}, "--jobs needs a count of at least 1"},
                                        {{"--compare", "a"}, "--compare needs two outputs"},
                                        {{"merge"}, "merge needs the shard output folders"},
                                        {{"--colour"}, "unknown option: --colour"}}) {
     SimParse p = ParseSimOptions(c.args);
     EXPECT_FALSE(p.options);
-    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << p.error;
+    EXPECT_EQ(p.stop.text.rfind(c.error, 0), 0u) << p.stop.text;
   }
   SimParse p = ParseSimOptions({"--levels", "2-5", "--seed-list", "7,3,7", "--fresh", "--shard", "2/4", "--jobs", "6"});
-  ASSERT_TRUE(p.options) << p.error;
+  ASSERT_TRUE(p.options) << p.stop.text;
   EXPECT_EQ(p.options->firstLevel, 2);
   EXPECT_EQ(p.options->lastLevel, 5);
   EXPECT_EQ(p.options->seeds, (std::vector<uint32_t>{7, 3}));

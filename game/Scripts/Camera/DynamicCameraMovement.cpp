@@ -73,6 +73,8 @@ void DynamicCameraMovement::Update() {
     if (touch.phase == engine::TouchPhase::Began)
       heldOff_ = overUI || StartsOnNoPanLayer({touch.position.x, touch.position.y, 0});
   }
+  // Lifting the finger stops the pan at once, also over the interface (the trap row).
+  if (touching && (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)) MouseUp();
   if (overUI) return;
   firstPos = firstPos + (mousePos - firstPos) * kChaseFraction;
   if (!touching) return;
@@ -87,7 +89,6 @@ void DynamicCameraMovement::Update() {
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Canceled:
-      MouseUp();
       break;
   }
 }

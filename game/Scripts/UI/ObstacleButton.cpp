@@ -184,7 +184,7 @@ void ObstacleButton::OnObstacleButtonClick(::ObstacleType type) {
 }
 
 void ObstacleButton::OnButtonPressed() {
-  if (!isButtonClickable || adPending_) return;
+  if (!isButtonClickable) return;
   PlayPulse();
   if (!FreeCellExists()) {
     ShowToast(Tandrel::TextName::NO_SPACE_TEXT);
@@ -196,7 +196,8 @@ void ObstacleButton::OnButtonPressed() {
     return;
   }
   if (!isRWActive || !ActionManager::ShowRewardedAd) return;
-  adPending_ = true;
+  // While the ad runs the button is not interactable; an ad that was not ready never answers, so
+  // nothing waits for it and the next press asks again.
   engine::Ref<ObstacleButton> self(this);
   ActionManager::ShowRewardedAd(
       [self](bool isAdReady) {
@@ -205,7 +206,6 @@ void ObstacleButton::OnButtonPressed() {
       [self](RewardedAdResult result, EventSourceType) {
         ObstacleButton* b = self.Get();
         if (!b) return;
-        b->adPending_ = false;
         if (result == RewardedAdResult::Succeeded)
           b->ButtonProcess(true);
         else

@@ -71,6 +71,4 @@ class ObstacleButton : public engine::Component {
   void SetInteractable(bool value);
   static void Show(engine::GameObject* object, bool shown);
   bool initialised_ = false;
-  // a rewarded ad asked for and not yet answered
-  bool adPending_ = false;
 };

@@ -76,8 +76,8 @@ TEST(Application, ExternalOpenerGetsTheAddressAsOneArgument) {
                             pwned.string() + ")'\"";
     ASSERT_TRUE(app.OpenURL(url));
 
-    // The opener runs on its own; give it a generous moment to write.
-    for (int i = 0; i < 500 && ReadBytes(out) != url; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The opener runs on its own; two minutes only guard against one that never writes.
+    for (int i = 0; i < 6000 && ReadBytes(out) != url; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadBytes(out), url);
     EXPECT_FALSE(std::filesystem::exists(pwned));
 }

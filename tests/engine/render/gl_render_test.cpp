@@ -46,7 +46,8 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/address_sanitizer.h"
+#if TRAPFALL_ASAN
 #include <sanitizer/lsan_interface.h>
 // The GL driver keeps allocations for the process's life and unloads its code before the leak
 // check can name it: what it allocates while a GL test runs is not counted as leaked.
@@ -345,44 +346,112 @@ TEST(GlRenderProfiles, DesktopAndEsDrawTheSamePicture) {
   EXPECT_EQ(off, 0u) << "channels further apart than 2 %; the worst by " << worst;
 }
 
-// Without a display, the GL tests above run again in this binary under a virtual one.
-TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
-  if (DisplayAvailable()) GTEST_SKIP() << "a display is there: the GL tests ran directly";
-  const char* candidates[] = {"/usr/bin/xvfb-run", "/bin/xvfb-run", "/usr/local/bin/xvfb-run"};
-  const char* xvfb = nullptr;
-  for (const char* c : candidates)
-    if (access(c, X_OK) == 0) xvfb = c;
-  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+// Auto takes the desktop's OpenGL where the driver makes it, else the phone's.
+TEST(GlRenderAuto, TakesDesktopOpenGlWhereItCanBeMadeElseEs) {
+  if (!DisplayAvailable()) GTEST_SKIP() << "no display";
+  DriverAllocations driver;
+  bool desktop = false;
+  {
+    World probe(SmallScreen());
+    desktop = EnableGraphics(probe, WindowOnly(GlProfile::Desktop));
+  }
+  World world(SmallScreen());
+  if (!EnableGraphics(world, WindowOnly(GlProfile::Auto))) GTEST_SKIP() << "no OpenGL context of either kind";
+  const GlProfile made = WindowSystem::Of(world)->window().glProfile();
+  EXPECT_EQ(made, desktop ? GlProfile::Desktop : GlProfile::Es);
+  std::printf("auto made %s\n", ProfileName(made));
+  // And the context draws.
+  const auto dir = TempDir("auto");
+  RenderSystem::Of(world)->RequestScreenshot(dir / "auto.png");
+  world.Step();
+  Picture picture;
+  EXPECT_TRUE(ReadPng(dir / "auto.png", picture));
+  std::filesystem::remove_all(dir);
+}
 
+namespace {
+
+struct XvfbRun {
+  int status = -1;
+  std::string output;
+  bool passed(int tests) const {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           output.find("[  PASSED  ] " + std::to_string(tests) + " test") != std::string::npos &&
+           output.find("SKIPPED") == std::string::npos;
+  }
+};
+
+// This binary's tests named by `filter`, under xvfb-run with `env` added to the environment.
+XvfbRun RunUnderXvfb(const char* xvfb, const std::string& filter, const std::vector<std::string>& env = {}) {
+  XvfbRun run;
   char self[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return run;
   const auto dir = TempDir("xvfb");
   const std::string log = (dir / "run.log").string();
   // Start the search for a free display number somewhere of our own, so that parallel test runs
   // rarely race for the same one.
   const std::string firstDisplay = std::to_string(100 + getpid() % 400);
   std::vector<std::string> args = {xvfb, "-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", self,
-                                   "--gtest_filter=*GlRender.*:GlRenderProfiles.*",
-                                   "--gtest_color=no"};
+                                   "--gtest_filter=" + filter, "--gtest_color=no"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = env;
+  for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(rc, 0) << "cannot start xvfb-run";
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (rc == 0 && waitpid(pid, &run.status, 0) != pid) run.status = -1;
   std::stringstream out;
   out << std::ifstream(log).rdbuf();
+  run.output = out.str();
   std::filesystem::remove_all(dir);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.str();
-  EXPECT_NE(out.str().find("[  PASSED  ] 7 tests"), std::string::npos) << out.str();
-  EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << "the GL tests must draw under Xvfb:\n" << out.str();
+  return run;
+}
+
+const char* XvfbRunPath() {
+  for (const char* c : {"/usr/bin/xvfb-run", "/bin/xvfb-run", "/usr/local/bin/xvfb-run"})
+    if (access(c, X_OK) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+// Without a display, the GL tests above run again in this binary under a virtual one: every test
+// must draw there, since mesa makes both kinds of context.
+TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there: the GL tests ran directly";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*:GlRenderProfiles.*:GlRenderAuto.*");
+  EXPECT_TRUE(run.passed(8)) << "the GL tests must draw under Xvfb:\n" << run.output;
+  EXPECT_NE(run.output.find("auto made desktop"), std::string::npos) << run.output;
+}
+
+// A phone reaches OpenGL ES through EGL; the desktop's window library reaches it through GLX
+// unless told otherwise.
+TEST(GlRenderUnderXvfb, OpenGlEsDrawsThroughEgl) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*/es:GlRenderProfiles.*", {"SDL_VIDEO_X11_FORCE_EGL=1"});
+  EXPECT_TRUE(run.passed(4)) << run.output;
+}
+
+// A driver that cannot make desktop OpenGL 3.3 (here mesa told to offer only 3.1): auto opens ES.
+TEST(GlRenderUnderXvfb, AutoFallsBackOnEsWhereDesktopOpenGlCannotBeMade) {
+  if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
+  const char* xvfb = XvfbRunPath();
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const XvfbRun run = RunUnderXvfb(xvfb, "GlRenderAuto.*", {"MESA_GL_VERSION_OVERRIDE=3.1"});
+  EXPECT_TRUE(run.passed(1)) << run.output;
+  EXPECT_NE(run.output.find("auto made es"), std::string::npos) << run.output;
 }

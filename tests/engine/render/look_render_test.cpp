@@ -20,7 +20,7 @@ namespace {
 class LookRenderTest : public ::testing::Test {
  protected:
   LookRenderTest() : render(*RenderSystem::Of(world)) {
-    render.SetCameraSource([this](std::vector<CameraView>& out) { out.push_back(CameraView{}); });
+    render.SetCameraSource([](std::vector<CameraView>& out) { out.push_back(CameraView{}); });
   }
   const CameraPass& Pass() { return render.BuildFrame().passes[0]; }
   World world;

@@ -6,7 +6,8 @@
 
 #include "tests/engine/tween/tween_fixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/address_sanitizer.h"
+#if TRAPFALL_ASAN
 #define TWEEN_COUNT_ALLOCATIONS 0  // the sanitizer owns the allocator
 #else
 #define TWEEN_COUNT_ALLOCATIONS 1

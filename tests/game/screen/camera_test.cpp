@@ -67,6 +67,25 @@ TEST_F(CameraTest, DragPansAgainstTheFingerAndStopsAtOnceWhenLifted) {
   EXPECT_NEAR(Position().z, lifted.z, 1e-4);
 }
 
+TEST_F(CameraTest, ADragReleasedOverTheInterfaceStopsAtOnce) {
+  engine::Canvas& canvas = MakeCanvas();
+  MakeImage(canvas, "Trap row", {0, 0}, {1, 0.3f});
+  world->StepFrames(1);
+  const Vec2 from = At(0.5f, 0.8f), over = At(0.5f, 0.1f);
+  script().PressNow(from);
+  for (int i = 1; i <= 10; ++i) script().MoveTo(script().nextFrame() + i - 1, from + (over - from) * (i / 10.0f));
+  world->StepFrames(8);
+  ASSERT_NE(pan->diff.y, 0) << "panning while above the row";
+  world->StepFrames(2);
+  script().ReleaseNow(over);
+  world->StepFrames(2);
+  EXPECT_EQ(pan->diff.x, 0);
+  EXPECT_EQ(pan->diff.y, 0);
+  const Vec3 lifted = Position();
+  world->StepFrames(60);
+  EXPECT_NEAR(Position().z, lifted.z, 1e-4) << "the camera slid on after the finger was lifted";
+}
+
 TEST_F(CameraTest, FingerHeldStillGlidesOnBrieflyThenHalts) {
   const Vec2 from = At(0.5f, 0.5f);
   script().PressNow(from);

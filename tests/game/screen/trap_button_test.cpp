@@ -287,8 +287,10 @@ TEST_F(TrapButtonAdTest, CompletedAdBuysWithoutCharging) {
   EXPECT_TRUE(usedTicket);
   onReady(true);
   EXPECT_FALSE(Interactable(b)) << "while the ad runs";
-  b.OnButtonPressed();
-  EXPECT_EQ(requests, 1) << "one ad at a time";
+  world->StepFrames(1);
+  script().TapNow(engine::ScreenCenter(b.gameObject().GetComponent<engine::RectTransform>()[0]), 3);
+  world->StepFrames(5);
+  EXPECT_EQ(requests, 1) << "one ad at a time: a tap on the button while it runs does nothing";
   onDone(RewardedAdResult::Succeeded, EventSourceType::Advertisement);
   EXPECT_EQ(PrefManager::GetMoney(), 10);
   EXPECT_EQ(spawned, std::vector<ObstacleType>{ObstacleType::Pike});
@@ -306,6 +308,21 @@ TEST_F(TrapButtonAdTest, CancelledAdSaysSoAndChargesNothing) {
   EXPECT_TRUE(Interactable(b));
   b.OnButtonPressed();
   EXPECT_EQ(requests, 2) << "a new try after the answer";
+}
+
+TEST_F(TrapButtonAdTest, AnAdThatWasNotReadyLeavesTheButtonPressable) {
+  ObstacleButton& b = Start();
+  b.OnButtonPressed();
+  onReady(false);  // and, as the facade does for an ad not loaded, no completion ever
+  EXPECT_TRUE(Interactable(b));
+  b.OnButtonPressed();
+  EXPECT_EQ(requests, 2) << "the next press asks again";
+  onReady(true);
+  onDone(RewardedAdResult::Succeeded, EventSourceType::Advertisement);
+  EXPECT_EQ(spawned, std::vector<ObstacleType>{ObstacleType::Pike});
+  PrefManager::SetMoney(1000);
+  b.OnButtonPressed();
+  EXPECT_EQ(spawned.size(), 2u) << "and once the money is there, it buys";
 }
 
 TEST_F(TrapButtonAdTest, AnswerAfterTheSceneIsGoneIsDropped) {
