@@ -163,7 +163,7 @@ std::string MoneyChart(const std::vector<LevelFigures>& levels, const std::strin
     s += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"><title>level " +
          std::to_string(f.level) + "</title></polyline>";
   }
-  s += Text(p.x0 + p.w / 2, h - 4, "seconds of play (a line per level: median balance; darker is later)", "middle", 10);
+  s += Text(p.x0 + p.w / 2, h - 4, "seconds of game time (a line per level: median balance; darker is later)", "middle", 10);
   return Svg(w, h, s, "money over time, " + skill);
 }
 
@@ -297,7 +297,7 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
   h += "<h2>Difficulty per player</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Share of games won within "
        "the player's patience</h3>" +
        CurveChart(levels, skills, first, last, true, "win share per level and player") +
-       "</div><div class=\"chart\"><h3>Median time to win (seconds of play)</h3>" +
+       "</div><div class=\"chart\"><h3>Median time to win (seconds of game time; the speed bar shortens the real wait)</h3>" +
        CurveChart(levels, skills, first, last, false, "time to win per level and player") + "</div></div>\n";
 
   h += "<h2>Sessions</h2>\n<p class=\"note\">A seed's levels in a row up to the first it did not win, where a real "
