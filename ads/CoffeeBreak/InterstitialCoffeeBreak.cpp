@@ -14,10 +14,10 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "framework/DeviceClass/ObjectSizeSetter.h"
+#include "framework/MoneyDisplay/MoneyParticle.h"
 #include "framework/Scripts/ActionManager.h"
+#include "framework/Scripts/CalcUtils.h"
 #include "framework/Scripts/PrefManager.h"
-#include "game/Scripts/CalcUtils.h"
-#include "game/Scripts/UI/MoneyParticle.h"
 
 namespace Tandrel {
 namespace {

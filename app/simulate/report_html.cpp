@@ -12,8 +12,6 @@ namespace {
 
 // Kinds keep their colour in every chart; kinds beyond the list share the last one.
 const char* const kKindColours[] = {"#e4572e", "#f3a712", "#6a4c93", "#1982c4", "#8ac926", "#ff7eb6", "#17becf", "#8c8c8c"};
-constexpr const char* kAccent = "#1982c4";
-constexpr const char* kGold = "#ffc83d";
 // a figure that jumps against its neighbours
 constexpr const char* kAlarm = "#e4572e";
 

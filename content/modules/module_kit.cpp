@@ -8,7 +8,7 @@
 #include "engine/ui/text.h"
 #include "framework/Localization/LanguageInitializer.h"
 #include "framework/Localization/TextLanguageUpdater.h"
-#include "game/Scripts/CalcUtils.h"
+#include "framework/Scripts/CalcUtils.h"
 
 namespace content::modules {
 namespace {

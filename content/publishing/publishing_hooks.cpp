@@ -1,7 +1,7 @@
 #include "content/publishing/publishing_hooks.h"
 
 #include "framework/Scripts/LevelAnalytics.h"
-#include "game/Scripts/UI/ScreenServices.h"
+#include "framework/Scripts/ScreenServices.h"
 #include "sdk/Analytics/AnalyticsInit.h"
 #include "sdk/RemoteConfig/RemoteManager.h"
 

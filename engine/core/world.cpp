@@ -13,6 +13,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/log.h"
+#include "engine/platform/shipped_files.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/event_system.h"
@@ -43,10 +44,7 @@ Component* AsComponent(Object* o) { return o && o->isComponent() ? static_cast<C
 
 }  // namespace
 
-std::filesystem::path DefaultResourcesDir() {
-  if (const char* env = std::getenv("TRAPFALL_RESOURCES"); env && *env) return env;
-  return TRAPFALL_RESOURCES_DIR;
-}
+std::filesystem::path DefaultResourcesDir() { return ResourcesFolder(); }
 
 World::World(WorldConfig config)
     : config_(std::move(config)),

@@ -44,7 +44,7 @@ struct WorldConfig {
   std::uintmax_t saveSizeLimit = DataFolder::kDefaultSizeLimit;
 };
 
-// The folder the game's designer data ships in ($TRAPFALL_RESOURCES overrides it).
+// The folder the game's designer data ships in (engine/platform/shipped_files.h says how it is found).
 std::filesystem::path DefaultResourcesDir();
 
 // The running game: every object, the clock, the frame order and the scene in play.

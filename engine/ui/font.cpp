@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/platform/log.h"
+#include "engine/platform/shipped_files.h"
 
 namespace engine {
 
@@ -34,10 +35,7 @@ constexpr float kFallbackAdvance = 0.6f;
 
 }  // namespace
 
-std::filesystem::path Font::Directory() {
-  if (const char* env = std::getenv("TRAPFALL_FONT_DIR"); env && *env) return env;
-  return "/usr/share/fonts/truetype/dejavu";
-}
+std::filesystem::path Font::Directory() { return FontFolder(); }
 
 const Font& Font::Get(FontStyle style) {
   static Font normal(Directory() / "DejaVuSans.ttf");

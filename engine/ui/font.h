@@ -15,7 +15,7 @@ enum class FontStyle { Normal, Bold };
 class Font {
  public:
   static const Font& Get(FontStyle style);
-  // The folder the faces are read from; $TRAPFALL_FONT_DIR overrides it.
+  // The folder the faces are read from: $TRAPFALL_FONT_DIR, the installed data folder's, the system's.
   static std::filesystem::path Directory();
 
   ~Font();

@@ -28,7 +28,9 @@ class TandrelManagers : public engine::Component {
   std::vector<ScriptableBase*> managers;
   engine::Ref<GameManager> gameManager;
 
-  // Typed views of the found assets (none when no asset matched). Each is defined beside its class.
+  // Typed views of the found assets (none when no asset matched). Each is defined beside its class;
+  // the money manager is the game's own asset, named here only, so its view is made where the game
+  // uses it.
   Tandrel::AudioManager* AudioManager() const;
   Tandrel::ColorManager* ColorManager() const;
   Tandrel::DataManager* DataManager() const;
@@ -38,7 +40,10 @@ class TandrelManagers : public engine::Component {
   Tandrel::SpriteManager* SpriteManager() const;
   Tandrel::SystemControlManager* SystemControlManager() const;
   Tandrel::MaterialManager* MaterialManager() const;
-  ::MoneyManager* MoneyManager() const;
+  template <class Money = ::MoneyManager>
+  Money* MoneyManager() const {
+    return dynamic_cast<Money*>(Manager(kMoney));
+  }
 
   void Init();
   void WakeUp();

@@ -3,7 +3,6 @@
 #include "engine/diagnostics/trace.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
-#include "framework/Scripts/TandrelManagers.h"
 
 namespace {
 
@@ -28,8 +27,4 @@ int MoneyManager::GetCost(ObstacleType type, int& unlockCost) const {
   }
   unlockCost = 0;
   return 0;
-}
-
-::MoneyManager* Tandrel::TandrelManagers::MoneyManager() const {
-  return dynamic_cast<::MoneyManager*>(Manager(kMoney));
 }

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-
-#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/platform/log.h"
 
@@ -162,9 +161,6 @@ void QuarnRemoteConfig::Initialize(const std::optional<std::string>& fetchedKeys
     if (!fetchedKeys) throw std::runtime_error("no remote configuration text");
     RemoteParameters parsed = RemoteParameters::FromJson(*fetchedKeys);
     Initialize(parsed);
-  } catch (const nlohmann::json::parse_error& e) {
-    // The parser's message quotes the text it read, which may hold a service token: give the place only.
-    engine::LogWarning("Remote configuration snapshot not used: not valid JSON (at byte " + std::to_string(e.byte) + ")");
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("Remote configuration snapshot not used: ") + e.what());
   }

@@ -1,7 +1,12 @@
 #include "sdk/RemoteConfig/RemoteParameters.h"
 
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "services/http/bounded_json.h"
+#include "services/remote_config/remote_config_service.h"
 
 namespace Tandrel {
 
@@ -15,7 +20,13 @@ std::string RemoteParameters::ToJson() const {
 }
 
 RemoteParameters RemoteParameters::FromJson(const std::string& text) {
-  nlohmann::json doc = nlohmann::json::parse(text);
+  // The file's size is bounded by its reader; its shape is {"remoteParams": [{"key", "value"}]}, one
+  // entry per key the service may deliver.
+  const services::JsonLimits limits{std::numeric_limits<std::size_t>::max(), 8,
+                                    services::RemoteConfigService::kMaxKeys};
+  nlohmann::ordered_json doc;
+  std::string why;
+  if (!services::ParseBoundedJson(text, limits, doc, why)) throw std::runtime_error("the text is " + why);
   if (!doc.is_object()) throw std::runtime_error("the remote parameters are not a JSON object");
   RemoteParameters out;
   if (auto tag = doc.find("tag"); tag != doc.end() && tag->is_string()) out.tag = tag->get<std::string>();

@@ -1,6 +1,13 @@
 #include "services/analytics/analytics_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/world.h"
@@ -10,22 +17,68 @@
 namespace services {
 
 AnalyticsFile::~AnalyticsFile() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool AnalyticsFile::Open() {
-  if (file_) return true;
+  if (fd_ >= 0) return true;
   if (failed_ || !engine::World::HasCurrent()) return false;
   std::string relName = "analytics/" + service_ + ".jsonl";
   auto path = engine::World::Current().dataFolder().PathOf(relName);
   std::error_code ec;
   if (path) std::filesystem::create_directories(path->parent_path(), ec);
-  if (path) file_ = std::fopen(path->c_str(), "ab");
-  if (!file_) {
+  if (path) fd_ = ::open(path->c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
     failed_ = true;
-    engine::LogError("The " + service_ + " analytics file " + relName + " cannot be written; its events are dropped");
+    engine::LogError("The " + service_ + " analytics file " + relName + " cannot be written (" +
+                     std::strerror(errno) + "); its events are dropped");
     return false;
   }
+  if (!RepairTornTail(relName)) {
+    ::close(fd_);
+    fd_ = -1;
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool AnalyticsFile::RepairTornTail(const std::string& relName) {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    engine::LogError("The " + service_ + " analytics file " + relName + " cannot be read (" + std::strerror(errno) +
+                     "); its events are dropped");
+    return false;
+  }
+  size_ = info.st_size;
+  // Back from the end to the last line break: what follows it is a torn line.
+  long long keep = size_;
+  char chunk[4096];
+  while (keep > 0) {
+    const long long from = keep > static_cast<long long>(sizeof chunk) ? keep - static_cast<long long>(sizeof chunk) : 0;
+    const ssize_t got = ::pread(fd_, chunk, static_cast<size_t>(keep - from), from);
+    if (got != keep - from) {
+      engine::LogError("The " + service_ + " analytics file " + relName + " cannot be read; its events are dropped");
+      return false;
+    }
+    const char* end = chunk + got;
+    const char* at = end;
+    while (at > chunk && at[-1] != '\n') --at;
+    if (at > chunk) {
+      keep = from + (at - chunk);
+      break;
+    }
+    keep = from;
+  }
+  if (keep == size_) return true;
+  if (::ftruncate(fd_, keep) != 0) {
+    engine::LogError("The " + service_ + " analytics file " + relName + " ends in a torn line that cannot be cut off (" +
+                     std::strerror(errno) + "); its events are dropped");
+    return false;
+  }
+  engine::LogWarning("The " + service_ + " analytics file " + relName + " ended in a torn line of " +
+                     std::to_string(size_ - keep) + " bytes; it is cut off");
+  size_ = keep;
   return true;
 }
 
@@ -57,12 +110,27 @@ void AnalyticsFile::Commit() {
 }
 
 void AnalyticsFile::Write(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-    engine::LogError("The " + service_ + " analytics file cannot be written; its events are dropped");
-    std::fclose(file_);
-    file_ = nullptr;
-    failed_ = true;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t wrote = ::write(fd_, rest.data(), rest.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      Fail(wrote < 0 ? std::strerror(errno) : "nothing was written");
+      return;
+    }
+    rest.remove_prefix(static_cast<size_t>(wrote));
   }
+  size_ += static_cast<long long>(text.size());
+}
+
+void AnalyticsFile::Fail(const std::string& why) {
+  // Part of the line may be on disk: cut it off, so that the file ends with a whole line.
+  std::string cut = ::ftruncate(fd_, size_) == 0 ? std::string()
+                                                 : std::string("; its torn last line is cut off at the next start");
+  engine::LogError("The " + service_ + " analytics file cannot be written (" + why + "); its events are dropped" + cut);
+  ::close(fd_);
+  fd_ = -1;
+  failed_ = true;
 }
 
 }  // namespace services

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,10 @@ namespace services {
 // One service's event file under the data folder's "analytics/": one JSON object per line, each
 // stamped with the frame. A file that cannot be opened or written is logged once and then skipped,
 // so the game never stops for it.
+//
+// Every line is whole or absent: a write that fails part-way (a full disk) is cut back off, and a
+// torn last line that an earlier run left (killed, or a cut that failed too) is cut off when the
+// file is opened, so no event is ever glued onto part of another.
 class AnalyticsFile {
  public:
   explicit AnalyticsFile(std::string service) : service_(std::move(service)) {}
@@ -30,10 +33,15 @@ class AnalyticsFile {
 
  private:
   bool Open();
+  // Cuts a last line without its line break; false when the file could not be repaired.
+  bool RepairTornTail(const std::string& relName);
   void Write(const std::string& text);
+  void Fail(const std::string& why);
 
   std::string service_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  // Bytes in the file, all of them whole lines.
+  long long size_ = 0;
   bool failed_ = false;
   JsonLine line_;
 };

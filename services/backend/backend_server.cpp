@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/shipped_files.h"
+
 namespace services {
 
 namespace {
@@ -290,8 +292,7 @@ BackendServer::BackendServer() = default;
 BackendServer::~BackendServer() { Stop(); }
 
 std::filesystem::path BackendServer::DefaultContentDir() {
-  if (const char* env = std::getenv("TRAPFALL_RESOURCES"); env && *env) return std::filesystem::path(env) / "backend";
-  return std::filesystem::path(TRAPFALL_RESOURCES_DIR) / "backend";
+  return engine::ResourcesFolder() / "backend";
 }
 
 std::optional<std::filesystem::path> BackendServer::Resolve(const std::filesystem::path& contentDir,

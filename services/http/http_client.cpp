@@ -44,6 +44,26 @@ std::string HttpResponse::Header(std::string_view name) const {
   return {};
 }
 
+std::string DescribeFailure(const HttpResponse& r) {
+  const std::string detail = r.error.empty() ? std::string() : " (" + r.error + ")";
+  switch (r.failure) {
+    case HttpFailure::Unreached: return "the server was not reached" + detail;
+    case HttpFailure::TooLarge: return r.error;
+    case HttpFailure::TimedOut: return "the body did not arrive in whole within the time limit" + detail;
+    case HttpFailure::Broken: return "the connection broke before the whole body arrived" + detail;
+    case HttpFailure::RedirectRefused: {
+      // The scheme only: the rest of the address may carry a token.
+      std::string to = r.Header("location");
+      size_t colon = to.find(':');
+      std::string where = colon == std::string::npos || colon > 16 ? std::string("an address")
+                                                                  : "a \"" + Lower(to.substr(0, colon + 1)) + "\" address";
+      return "HTTP " + std::to_string(r.status) + ": the redirect to " + where + " was not followed" + detail;
+    }
+    case HttpFailure::None: break;
+  }
+  return "HTTP " + std::to_string(r.status);
+}
+
 struct HttpClient::Transfer {
   HttpRequestId id = 0;
   CURL* easy = nullptr;
@@ -76,6 +96,7 @@ struct HttpClient::Transfer {
     response.status = 0;
     response.body.clear();
     response.error.clear();
+    response.failure = HttpFailure::None;
     headerCount = 0;
     dueFrame = 0;
     maxBody = 0;
@@ -238,7 +259,7 @@ HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* 
   }
   t->id = nextId_++;
   t->callback = std::move(callback);
-  t->maxBody = maxBodyBytes_;
+  t->maxBody = request && request->maxBodyBytes > 0 ? request->maxBodyBytes : maxBodyBytes_;
   const bool hasWorld = engine::World::HasCurrent();
   t->dueFrame = (hasWorld ? engine::World::Current().time().frameCount : 0) + replyFrames_;
 
@@ -249,6 +270,7 @@ HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* 
   if (!OpenNetwork()) {
     // Delivered like any reply that reached no server.
     t->response.error = networkMissing_;
+    t->response.failure = HttpFailure::Unreached;
     t->done = true;
     transfers_.push_back(std::move(t));
     return id;
@@ -257,6 +279,7 @@ HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* 
   CURL* easy = t->easy;
   if (!easy) {
     t->response.error = "no transfer could be set up";
+    t->response.failure = HttpFailure::Unreached;
     t->done = true;
     transfers_.push_back(std::move(t));
     return id;
@@ -284,6 +307,7 @@ HttpRequestId HttpClient::Start(std::string_view requestUrl, const HttpRequest* 
   CURLMcode added = curl_->multi_add_handle(static_cast<CURLM*>(multi_), easy);
   if (added != CURLM_OK) {
     t->response.error = curl_->multi_strerror(added);
+    t->response.failure = HttpFailure::Unreached;
     t->done = true;
   }
   transfers_.push_back(std::move(t));
@@ -304,8 +328,14 @@ void HttpClient::Finish(Transfer& t, int result) {
   // A server that sent a status line was reached, whatever went wrong after it.
   t.response.reached = result == CURLE_OK || status > 0;
   if (result != CURLE_OK) {
-    t.response.error = t.overflow ? "response body too large"
+    t.response.error = t.overflow ? "the body is larger than " + std::to_string(t.maxBody) + " bytes"
                                   : (t.errorBuffer[0] ? t.errorBuffer : curl_->easy_strerror(static_cast<CURLcode>(result)));
+    if (!t.response.reached) t.response.failure = HttpFailure::Unreached;
+    else if (t.overflow) t.response.failure = HttpFailure::TooLarge;
+    else if (result == CURLE_OPERATION_TIMEDOUT) t.response.failure = HttpFailure::TimedOut;
+    else if (status >= 300 && status < 400 && (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS))
+      t.response.failure = HttpFailure::RedirectRefused;
+    else t.response.failure = HttpFailure::Broken;
   }
   t.done = true;
   curl_->multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);

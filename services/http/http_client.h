@@ -19,6 +19,16 @@ namespace services {
 class BackendServer;
 struct CurlLibrary;
 
+// Why a reply that came is not the whole answer, or that none came.
+enum class HttpFailure {
+  None,
+  Unreached,        // no server answered (name, connection, or no status line in time)
+  TooLarge,         // the body went past the request's limit
+  TimedOut,         // the server answered, but not in whole within the time limit
+  Broken,           // the connection broke or the reply was malformed after the status line
+  RedirectRefused,  // a redirect was not followed (not http or https, or too many)
+};
+
 struct HttpResponse {
   // False when no server answered: the name did not resolve, the connection failed or timed out
   // before a status line came. An HTTP error status still counts as reached.
@@ -29,6 +39,7 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   // The transfer's own error text; empty when it ended cleanly.
   std::string error;
+  HttpFailure failure = HttpFailure::None;
 
   // The named header (any letter case), or the empty text.
   std::string Header(std::string_view name) const;
@@ -39,7 +50,15 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   // 0 takes the client's setting.
   float timeoutSeconds = 0;
+  // Largest body kept; 0 takes the client's setting.
+  size_t maxBodyBytes = 0;
 };
+
+// The cause of a failed reply in words for a log line, or "HTTP <status>" for an answer that is
+// not 200: "the server was not reached (...)", "the body is larger than 1048576 bytes", "the body
+// did not arrive in whole within the time limit (...)", "the connection broke before the whole body
+// arrived (...)", "HTTP 302: the redirect to a \"ftp:\" address was not followed (...)".
+std::string DescribeFailure(const HttpResponse& response);
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
 using HttpRequestId = uint64_t;

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "services/http/bounded_json.h"
 #include "services/http/http_client.h"
 
 namespace services {
@@ -48,17 +49,25 @@ std::string UtcNowText() {
 
 double RealTime() { return engine::World::HasCurrent() ? engine::World::Current().time().unscaledTime : 0; }
 
-// The document: a JSON object of key → value; text values as they are, others in their JSON form.
-bool ParseDocument(const std::string& body, std::vector<std::pair<std::string, std::string>>& out) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return false;
+}  // namespace
+
+bool RemoteConfigService::ParseDocument(std::string_view body, Values& out, std::string& why) {
   out.clear();
+  nlohmann::ordered_json doc;
+  const JsonLimits limits{kMaxDocumentBytes, kMaxDocumentDepth, kMaxKeys};
+  if (!ParseBoundedJson(body, limits, doc, why)) return false;
+  if (!doc.is_object()) {
+    why = "not a JSON object";
+    return false;
+  }
+  // The parse merged repeated keys (the last value wins), so each key comes once.
+  out.reserve(doc.size());
   for (const auto& item : doc.items())
-    out.emplace_back(item.key(), item.value().is_string() ? item.value().get<std::string>() : item.value().dump());
+    out.emplace_back(item.key(), item.value().is_string() ? item.value().get<std::string>()
+                                                          : item.value().dump(-1, ' ', false,
+                                                                              nlohmann::ordered_json::error_handler_t::replace));
   return true;
 }
-
-}  // namespace
 
 RemoteConfigService& RemoteConfigService::Of(engine::World& world) {
   if (auto* s = world.GetSystem<RemoteConfigService>()) return *s;
@@ -94,9 +103,13 @@ void RemoteConfigService::Fetch(double cacheAgeSeconds, std::function<void(TaskS
   }
   ++fetchRequests_;
   info_.lastFetchStatus = LastFetchStatus::Pending;
-  HttpClient::Current().Get(documentUrl_, [this, done = std::move(done)](const HttpResponse& r) {
-    std::vector<std::pair<std::string, std::string>> values;
-    bool ok = r.reached && r.status == 200 && r.error.empty() && ParseDocument(r.body, values);
+  HttpRequest request{documentUrl_, {}, 0};
+  request.maxBodyBytes = kMaxDocumentBytes;
+  HttpClient::Current().Get(request, [this, done = std::move(done)](const HttpResponse& r) {
+    Values values;
+    std::string why;
+    const bool delivered = r.reached && r.status == 200 && r.failure == HttpFailure::None;
+    const bool ok = delivered && ParseDocument(r.body, values, why);
     if (ok) {
       fetched_ = std::move(values);
       info_.lastFetchStatus = LastFetchStatus::Success;
@@ -104,9 +117,8 @@ void RemoteConfigService::Fetch(double cacheAgeSeconds, std::function<void(TaskS
       lastSuccessRealTime_ = RealTime();
     } else {
       info_.lastFetchStatus = LastFetchStatus::Failure;
-      if (!r.reached) engine::LogWarning("Remote configuration fetch failed: the server was not reached");
-      else if (r.status != 200) engine::LogWarning("Remote configuration fetch failed: HTTP " + std::to_string(r.status));
-      else engine::LogWarning("Remote configuration fetch failed: the document is not a JSON object");
+      engine::LogWarning("Remote configuration fetch failed: " +
+                         (delivered ? "the document is " + why : DescribeFailure(r)));
     }
     if (done) done(ok ? TaskStatus::RanToCompletion : TaskStatus::Faulted);
   });
@@ -115,6 +127,9 @@ void RemoteConfigService::Fetch(double cacheAgeSeconds, std::function<void(TaskS
 void RemoteConfigService::Activate(std::function<void(bool)> done) {
   bool changed = active_ != fetched_;
   active_ = fetched_;
+  activeIndex_.clear();
+  activeIndex_.reserve(active_.size());
+  for (size_t i = 0; i < active_.size(); ++i) activeIndex_.insert_or_assign(active_[i].first, i);
   Later([done = std::move(done), changed] {
     if (done) done(changed);
   });
@@ -123,17 +138,13 @@ void RemoteConfigService::Activate(std::function<void(bool)> done) {
 std::vector<std::string> RemoteConfigService::Keys() const {
   std::vector<std::string> keys;
   for (const auto& [key, value] : active_) keys.push_back(key);
-  for (const auto& [key, value] : defaults_) {
-    bool known = false;
-    for (const auto& k : keys) known = known || k == key;
-    if (!known) keys.push_back(key);
-  }
+  for (const auto& [key, value] : defaults_)
+    if (!activeIndex_.contains(key)) keys.push_back(key);
   return keys;
 }
 
 std::string RemoteConfigService::StringValue(const std::string& key) const {
-  for (auto it = active_.rbegin(); it != active_.rend(); ++it)
-    if (it->first == key) return it->second;
+  if (auto it = activeIndex_.find(key); it != activeIndex_.end()) return active_[it->second].second;
   auto d = defaults_.find(key);
   return d == defaults_.end() ? std::string() : d->second;
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/system.h"
@@ -47,6 +51,17 @@ class RemoteConfigService : public engine::System {
   // Where the production service keeps the document; the game's backend option may route it.
   static constexpr const char* DEFAULT_DOCUMENT_URL = "https://cdn.tandrel.games/RemoteConfig.json";
 
+  // What a fetched document may hold; a larger, deeper or wider one is refused whole, and the
+  // values of the last good one (the snapshot) stay in force.
+  static constexpr size_t kMaxDocumentBytes = 1u << 20;
+  static constexpr int kMaxDocumentDepth = 32;
+  static constexpr size_t kMaxKeys = 1024;
+
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  // The document: a JSON object of key → value, text values as they are and others in their JSON
+  // form, in the document's order. False with what is wrong in `why` ("not a JSON object").
+  static bool ParseDocument(std::string_view body, Values& out, std::string& why);
+
   static RemoteConfigService& Of(engine::World& world);
   static RemoteConfigService& Current();
 
@@ -73,8 +88,10 @@ class RemoteConfigService : public engine::System {
   std::string documentUrl_ = DEFAULT_DOCUMENT_URL;
   DependencyStatus dependencyStatus_ = DependencyStatus::Available;
   std::map<std::string, std::string> defaults_;
-  std::vector<std::pair<std::string, std::string>> fetched_;
-  std::vector<std::pair<std::string, std::string>> active_;
+  Values fetched_;
+  Values active_;
+  // Position of each active key in active_.
+  std::unordered_map<std::string, size_t> activeIndex_;
   FetchInfo info_;
   double lastSuccessRealTime_ = -1;
   int fetchRequests_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace services {
 struct VideoClip {
   static constexpr int kMaxSide = 64;
   static constexpr int kMaxFrames = 600;
+  // The largest clip of those bounds (every frame one digit per pixel), with room for the rest.
+  static constexpr std::size_t kMaxBytes = 4u << 20;
 
   int width = 0;
   int height = 0;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "game/Scripts/CalcUtils.h"
+#include "framework/Scripts/CalcUtils.h"
 #include "game/Scripts/MoneyManager.h"
 #include "game_test_util.h"
 

@@ -19,7 +19,6 @@ struct LoadShape {
   engine::Quat rotation;
   int layer = 0;
   bool trigger = false;
-  bool operator==(const LoadShape&) const = default;
 };
 
 // A character joint held by the body that lists it, in that body's object frame (scale worked in).

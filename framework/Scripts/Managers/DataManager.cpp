@@ -299,8 +299,28 @@ bool DataManager::BeginWrite(const std::string& fileName, bool writeToResources)
   return true;
 }
 
-bool DataManager::WriteText(const std::string& fileName, std::string text, bool encrypt) {
+bool DataManager::WithinSizeLimit(std::size_t bytes) { return bytes <= Folder().SizeLimit(); }
+
+bool DataManager::WriteText(const std::string& fileName, std::string text, bool encrypt,
+                            const std::function<std::string()>& compact) {
   if (encrypt) text = Encrypt(text);
+  if (!WithinSizeLimit(text.size())) {
+    // What the reader would set aside as damaged is never written: the same records without line
+    // breaks, else nothing, and the file keeps the last records that can be read back.
+    const std::string limit = std::to_string(Folder().SizeLimit());
+    std::string shorter = compact();
+    if (encrypt) shorter = Encrypt(shorter);
+    if (!WithinSizeLimit(shorter.size())) {
+      engine::LogError("DataManager: " + Quote(fileName) + " is not written: it would be " +
+                       std::to_string(shorter.size()) + " bytes, beyond the limit of " + limit +
+                       " it is read back with; the file keeps what it held");
+      return false;
+    }
+    engine::LogWarning("DataManager: " + Quote(fileName) + " is written without line breaks (" +
+                       std::to_string(shorter.size()) + " bytes): with them it would be " +
+                       std::to_string(text.size()) + " bytes, beyond the limit of " + limit + " it is read back with");
+    text = std::move(shorter);
+  }
   return Folder().WriteFileAtomic(fileName, text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <concepts>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,10 @@ namespace Tandrel {
 //
 // A file that exists but cannot be read back is a read error: none, a log line, and its content kept
 // beside it as "<file>.corrupt-N" (the first free number). A file beyond the data folder's size limit
-// is damaged too; it is moved aside unread. Replacing a file is atomic: a killed game leaves the old
-// or the new one.
+// is damaged too; it is moved aside unread, so the writer keeps within it: a text beyond it is written
+// without line breaks and indents, and one that would still be beyond it is not written at all (the
+// file keeps the last records that can be read back). Replacing a file is atomic: a killed game leaves
+// the old or the new one.
 class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
  public:
   // The default of PASSWORD; the asset's "PASSWORD" member sets it.
@@ -105,9 +109,12 @@ class DataManager : public engine::CloneableAsset<DataManager, ScriptableBase> {
   // Sets dataPath; refuses resources. False: stop.
   bool BeginWrite(const std::string& fileName, bool writeToResources);
   bool Exists(const std::string& fileName) const;
-  bool WriteText(const std::string& fileName, std::string text, bool encrypt);
+  // Writes `text` (pretty), or `compact()` when that is beyond the size limit the file is read with.
+  bool WriteText(const std::string& fileName, std::string text, bool encrypt,
+                 const std::function<std::string()>& compact);
   // Replaces the file with writeBuffer_.
   bool WriteBuffer(const std::string& fileName);
+  static bool WithinSizeLimit(std::size_t bytes);
   static void ReportKeptOld(const std::string& fileName);
 
   // The file name and data folder that dataPath was made for, so that it is made once per file.
@@ -174,9 +181,11 @@ bool DataManager::WriteJson(const std::vector<T>& newData, bool append, bool wri
     }
     if (stored) records = std::move(*stored);
   }
-  records.insert(records.end(), newData.begin(), newData.end());
+  // One by one: a range insert of empty records (ShopData) sets off a false overflow warning.
+  for (const T& record : newData) records.push_back(record);
   // Scrambled text stays ASCII so that no character is lost to the UTF-16 shift.
-  return WriteText(name, JsonHelper::ToJson(records, true, encrypt), encrypt);
+  return WriteText(name, JsonHelper::ToJson(records, true, encrypt), encrypt,
+                   [&] { return JsonHelper::ToJson(records, false, encrypt); });
 }
 
 template <class T>
@@ -185,7 +194,8 @@ bool DataManager::WriteJson(const T& newData, bool append, bool writeToResources
   if (!append && !writeToResources && !encrypt && fileName.empty()) {
     // A record saved after every change (the trap layout): its text and names keep their room.
     static const std::string name = FileNameOf({}, RecordTypeName<T>());
-    if (JsonHelper::ToPrettyJson(writeBuffer_, newData)) return WriteBuffer(name);
+    if (JsonHelper::ToPrettyJson(writeBuffer_, newData) && WithinSizeLimit(writeBuffer_.size()))
+      return WriteBuffer(name);
   }
   return WriteJson(std::vector<T>{newData}, append, writeToResources, encrypt, fileName);
 }

@@ -9,6 +9,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/ease.h"
 #include "engine/ui/rect_transform.h"
+#include "framework/MoneyDisplay/CounterPulse.h"
 #include "framework/Scripts/ActionManager.h"
 
 using engine::Vec3;
@@ -106,21 +107,4 @@ void CoinPop::Arrive() {
   if (!Tandrel::ActionManager::GetCurrencyPlaceTR) return;
   if (engine::Transform* place = Tandrel::ActionManager::GetCurrencyPlaceTR(currency))
     if (auto* pulse = place->gameObject().GetComponentInParent<CounterPulse>()) pulse->Pulse();
-}
-
-void CounterPulse::Pulse() {
-  if (!restKnown_) {
-    rest_ = transform().localScale();
-    restKnown_ = true;
-  }
-  left_ = seconds;
-}
-
-void CounterPulse::LateUpdate() {
-  if (left_ <= 0) return;
-  // Real time: a gift's coins land while the game stands still.
-  left_ = std::max(0.0f, left_ - engine::Time::unscaledDeltaTime());
-  const float t = 1 - left_ / seconds;
-  const float k = 1 + (scale - 1) * std::sin(kPi * t);
-  transform().SetLocalScale(rest_ * k);
 }

@@ -16,7 +16,7 @@
 #include "game/Scripts/MoneyManager.h"
 #include "game/Scripts/Obstacle/ObstacleData.h"
 #include "game/Scripts/Obstacle/ObstacleDataSO.h"
-#include "game/Scripts/UI/ScreenServices.h"
+#include "framework/Scripts/ScreenServices.h"
 #include "framework/Localization/LanguageInitializer.h"
 
 using Tandrel::ActionManager;

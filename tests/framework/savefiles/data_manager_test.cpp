@@ -250,6 +250,36 @@ TEST_F(DataManagerTest, ASaveBeyondTheSizeLimitIsDamagedAndMovedAsideUnread) {
   EXPECT_EQ(data.ReadJson<ObstacleData>()->size(), 1u);
 }
 
+// The writer keeps within the limit that the file is read back with, so a save the game wrote itself
+// is never set aside as damaged at the next start.
+TEST_F(DataManagerTest, ASaveIsWrittenWithinTheSizeLimitItIsReadBackWith) {
+  world->dataFolder().SetSizeLimit(4096);
+  GameData many = SampleGame();
+  many.unlockedTypes = std::vector<ObstacleType>(600, ObstacleType::Pike);
+  ASSERT_TRUE(data.WriteJson(many));
+  EXPECT_LE(ReadRaw("GameData.json").size(), 4096u);
+  EXPECT_TRUE(Logged(LogLevel::Warning, "\"GameData.json\" is written without line breaks"));
+  std::optional<std::vector<GameData>> read = data.ReadJson<GameData>();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->front(), many);
+
+  // Beyond the limit even so: not written, and the last records that can be read back stay.
+  GameData tooMany = SampleGame();
+  tooMany.unlockedTypes = std::vector<ObstacleType>(3000, ObstacleType::Pike);
+  EXPECT_FALSE(data.WriteJson(tooMany));
+  EXPECT_TRUE(Logged(LogLevel::Error, "\"GameData.json\" is not written: it would be"));
+  read = data.ReadJson<GameData>();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->front(), many);
+  EXPECT_EQ(data.lastReadStatus, DataManager::ReadStatus::Read);
+
+  std::vector<ObstacleData> list(30, ObstacleData{ObstacleType::Saw, 1, 3, true});
+  ASSERT_TRUE(data.WriteJson(list));
+  ASSERT_TRUE(data.WriteJson(list, true));
+  EXPECT_LE(ReadRaw("ObstacleData.json").size(), 4096u);
+  EXPECT_EQ(data.ReadJson<ObstacleData>()->size(), 60u);
+}
+
 TEST_F(DataManagerTest, AppendingOverADamagedFileStartsAfreshOnceTheOldBytesAreSafe) {
   WriteRaw("ObstacleData.json", "{\"name\":[{\"gridId\":1},");
   ASSERT_TRUE(data.WriteJson(ObstacleData{ObstacleType::Jumper, 0, 2, false}, true));

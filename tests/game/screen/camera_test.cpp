@@ -8,6 +8,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/FrameworkAssets.h"
 #include "game/Scripts/Camera/CameraMovement.h"
@@ -16,7 +17,6 @@
 #include "game/Scripts/GameAssets.h"
 #include "game/Scripts/Grid/CellController.h"
 #include "game/Scripts/Obstacle/Obstacle.h"
-#include "game/Scripts/UI/CanvasManager.h"
 #include "game/screen/screen_fixture.h"
 
 namespace {

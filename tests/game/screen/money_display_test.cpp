@@ -9,11 +9,12 @@
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "engine/camera/camera.h"
-#include "game/Scripts/UI/CanvasManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
+#include "framework/MoneyDisplay/CounterPulse.h"
 #include "game/Scripts/UI/CoinPop.h"
-#include "game/Scripts/UI/MoneyParticle.h"
-#include "game/Scripts/UI/MoneyUIController.h"
-#include "game/Scripts/UI/StatusBarFieldsController.h"
+#include "framework/MoneyDisplay/MoneyParticle.h"
+#include "framework/MoneyDisplay/MoneyUIController.h"
+#include "framework/MoneyDisplay/StatusBarFieldsController.h"
 #include "game/screen/screen_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/ui/text.h"
 #include "framework/Scripts/GameManager.h"
 #include "framework/Scripts/PrefManager.h"
+#include "framework/Scripts/ScreenServices.h"
 #include "game/Scripts/Obstacle/ObstacleData.h"
 #include "game/Scripts/Obstacle/ObstacleDataSO.h"
 #include "game/Scripts/UI/ObstacleButton.h"
-#include "game/Scripts/UI/ScreenServices.h"
 #include "game/Scripts/UI/ScrollArea.h"
 #include "game/screen/screen_fixture.h"
 

@@ -203,6 +203,74 @@ TEST_F(StartupTest, ALaterLaunchWithTheServiceFailingRunsOnTheSavedValues) {
   }
 }
 
+std::string Nested(int depth, std::string_view open, std::string_view inner, std::string_view close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+// What one server sends reaches every installed copy: a document past the bounds is refused whole,
+// the game starts on the values of the last launch, and their snapshot stays for the next one.
+TEST_F(StartupTest, AHostileDocumentIsRefusedAndTheGameStartsOnTheLastValues) {
+  {
+    auto first = Boot();
+    ASSERT_GT(RunUntilMain(*first), 0);
+  }
+  const std::string snapshot = data.Read("REMOTE_CONFIG_DATA");
+  std::string manyKeys = "{";
+  for (int i = 0; i < 30000; ++i) manyKeys += "\"key" + std::to_string(i) + "\": \"1\", ";
+  manyKeys += "\"interstitial_time\": \"5\"}";
+  struct Case {
+    const char* what;
+    std::string document;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"a value nested 100000 lists deep", "{\"interstitial_time\": " + Nested(100000, "[", "1", "]") + "}",
+       "nested deeper than"},
+      {"1000000 nested objects", Nested(1000000, "{\"a\":", "1", "}"), "larger than"},
+      {"30000 keys", manyKeys, "more than 1024 members"},
+  };
+  for (const Case& c : cases) {
+    QuarnRemoteConfig::Instance().Initialize(RemoteParameters{});
+    content.Write("RemoteConfig.json", c.document);
+    auto w = Boot();
+    ASSERT_GT(RunUntilMain(*w), 0) << c.what;
+    EXPECT_TRUE(engine::LogSink::Current().Contains(engine::LogLevel::Warning, c.warning)) << c.what;
+    EXPECT_EQ(RemoteManager::Instance().InterstitialTime(), 30) << c.what;
+    EXPECT_EQ(data.Read("REMOTE_CONFIG_DATA"), snapshot) << c.what;
+  }
+}
+
+// The snapshot is a file of the data folder like the saves: beyond their size limit it is neither
+// read nor written.
+TEST_F(StartupTest, TheSnapshotKeepsToTheSizeLimitOfTheSaves) {
+  const std::string stored = R"({"tag": "NO_TAG", "remoteParams": [{"key": "interstitial_time", "value": "20"}]})";
+  data.Write("REMOTE_CONFIG_DATA", stored + std::string(300, ' '));
+  std::filesystem::remove(content.path / "RemoteConfig.json");
+  {
+    auto w = MakeWorld();
+    w->dataFolder().SetSizeLimit(256);
+    scene.Register(*w);
+    w->LoadSceneNow("Startup");
+    ASSERT_GT(RunUntilMain(*w), 0);
+    EXPECT_TRUE(engine::LogSink::Current().Contains(engine::LogLevel::Warning, "beyond the limit of 256"));
+    EXPECT_EQ(RemoteManager::Instance().InterstitialTime(), 75) << "an oversized snapshot is not read";
+  }
+  data.Write("REMOTE_CONFIG_DATA", stored);
+  content.Write("RemoteConfig.json", "{\"interstitial_time\": \"30\", \"padding\": \"" + std::string(300, 'x') + "\"}");
+  QuarnRemoteConfig::Instance().Initialize(RemoteParameters{});
+  auto w = MakeWorld();
+  w->dataFolder().SetSizeLimit(256);
+  scene.Register(*w);
+  w->LoadSceneNow("Startup");
+  ASSERT_GT(RunUntilMain(*w), 0);
+  EXPECT_EQ(RemoteManager::Instance().InterstitialTime(), 30) << "the fetched values hold for this run";
+  EXPECT_EQ(data.Read("REMOTE_CONFIG_DATA"), stored) << "a snapshot that could not be read back is not written";
+}
+
 TEST_F(StartupTest, ASecondCoreDestroysItselfAndTheFirstKeepsRunning) {
   auto w = Boot();
   TandrelCore* first = TandrelCore::Instance.Get();

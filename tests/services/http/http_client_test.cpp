@@ -186,7 +186,8 @@ TEST_F(HttpClientTest, AnOversizedBodyEndsAsAFailedButReachedReply) {
   http.SetMaxBodyBytes(1024);
   HttpResponse r = Fetch(backend.BaseUrl() + "/big.bin");
   EXPECT_TRUE(r.reached);
-  EXPECT_EQ(r.error, "response body too large");
+  EXPECT_EQ(r.failure, services::HttpFailure::TooLarge);
+  EXPECT_EQ(services::DescribeFailure(r), "the body is larger than 1024 bytes");
   EXPECT_LE(r.body.size(), 1024u);
 }
 

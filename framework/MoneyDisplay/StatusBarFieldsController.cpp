@@ -1,4 +1,4 @@
-#include "game/Scripts/UI/StatusBarFieldsController.h"
+#include "framework/MoneyDisplay/StatusBarFieldsController.h"
 
 #include "framework/Scripts/ActionManager.h"
 

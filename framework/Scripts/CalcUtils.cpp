@@ -1,4 +1,4 @@
-#include "game/Scripts/CalcUtils.h"
+#include "framework/Scripts/CalcUtils.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/Scripts/UI/CanvasManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "framework/Scripts/Managers/SystemControlManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "framework/Scripts/TandrelManagers.h"
-#include "game/Scripts/CalcUtils.h"
+#include "framework/Scripts/CalcUtils.h"
 #include "framework/Localization/LanguageInitializer.h"
 
 void CanvasManager::Start() {

@@ -1,4 +1,4 @@
-#include "game/Scripts/UI/ScreenServices.h"
+#include "framework/Scripts/ScreenServices.h"
 
 #include "engine/diagnostics/trace.h"
 

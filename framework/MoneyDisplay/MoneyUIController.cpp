@@ -1,4 +1,4 @@
-#include "game/Scripts/UI/MoneyUIController.h"
+#include "framework/MoneyDisplay/MoneyUIController.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/Scripts/UI/MoneyParticle.h"
+#include "framework/MoneyDisplay/MoneyParticle.h"
 
 #include <string>
 #include <utility>
@@ -8,11 +8,11 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
+#include "framework/MoneyDisplay/CanvasManager.h"
+#include "framework/MoneyDisplay/CounterPulse.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
-#include "game/Scripts/UI/CanvasManager.h"
-#include "game/Scripts/UI/CoinPop.h"
-#include "game/Scripts/UI/ScreenServices.h"
+#include "framework/Scripts/ScreenServices.h"
 
 using engine::Vec3;
 
