@@ -36,8 +36,8 @@ endforeach()
 file(RENAME ${scratch}/prefix ${scratch}/moved)
 set(prefix ${scratch}/moved)
 file(MAKE_DIRECTORY ${scratch}/elsewhere)
-set(game ${CMAKE_COMMAND} -E env --unset=TRAPFALL_RESOURCES --unset=TRAPFALL_FONT_DIR --unset=TRAPFALL_DATA_DIR
-         ${prefix}/${BINDIR}/trapfall --data-dir ${scratch}/data)
+set(clean_env ${CMAKE_COMMAND} -E env --unset=TRAPFALL_RESOURCES --unset=TRAPFALL_FONT_DIR --unset=TRAPFALL_DATA_DIR)
+set(game ${clean_env} ${prefix}/${BINDIR}/trapfall --data-dir ${scratch}/data)
 
 execute_process(COMMAND ${game} --headless --bot --levels 1 WORKING_DIRECTORY ${scratch}/elsewhere
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -48,12 +48,19 @@ execute_process(COMMAND ${prefix}/${BINDIR}/trapfall-backend --version RESULT_VA
 if(NOT status EQUAL 0 OR NOT out MATCHES "^trapfall-backend [0-9]")
   fail("trapfall-backend --version answered \"${out}\" (status ${status})")
 endif()
+# The backend serves the installed documents (it runs until stopped: a second is enough to say so).
+execute_process(COMMAND ${clean_env} ${prefix}/${BINDIR}/trapfall-backend TIMEOUT 1 OUTPUT_VARIABLE out)
+if(NOT out MATCHES "serving ${prefix}/${DATADIR}/resources/backend")
+  fail("the installed trapfall-backend does not serve the installed documents: ${out}")
+endif()
 
 # Text is set only in a window: a few frames under a virtual display, with the installed font and
 # without it.
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  set(windowed ${XVFB_RUN} -a -s "-screen 0 1280x2400x24" ${game} --frames 20)
+  # (the GL driver's own allocations live as long as the process: no leak check there)
+  set(windowed ${XVFB_RUN} -a -s "-screen 0 1280x2400x24" ${clean_env} ASAN_OPTIONS=detect_leaks=0
+               ${prefix}/${BINDIR}/trapfall --data-dir ${scratch}/data --frames 20)
   execute_process(COMMAND ${windowed} WORKING_DIRECTORY ${scratch}/elsewhere
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR err MATCHES "font")

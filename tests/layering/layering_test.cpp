@@ -48,8 +48,9 @@ struct Include {
   std::string from, to;
 };
 
-// Every #include "top/..." of a source below the layer folders, quoted includes of other paths
-// (system headers, files beside the source) left out.
+// Every #include "top/..." of a source below the layer folders, where top is a folder of the tree
+// (a layer, or one such as tests/ that no layer may include); other quoted includes (headers of
+// libraries, files beside the source) left out.
 std::vector<Include> Includes() {
   static const std::regex kInclude(R"(^\s*#\s*include\s*"([a-z_]+)/)");
   std::vector<Include> found;
@@ -62,7 +63,7 @@ std::vector<Include> Includes() {
       std::string text;
       std::smatch m;
       for (int line = 1; std::getline(in, text); ++line)
-        if (std::regex_search(text, m, kInclude) && kArrows.count(m[1].str()))
+        if (std::regex_search(text, m, kInclude) && fs::is_directory(root / m[1].str()))
           found.push_back({fs::relative(entry.path(), root).string(), line, folder, m[1].str()});
     }
   }
@@ -74,9 +75,11 @@ TEST(Layering, EveryIncludeFollowsTheArrows) {
   ASSERT_GT(includes.size(), 1000u) << "the sources were not found below " << TRAPFALL_SOURCE_DIR;
   std::map<std::string, Folders> reach;
   for (const auto& [folder, arrows] : kArrows) reach[folder] = Reach(folder);
-  for (const Include& i : includes)
-    if (i.to != i.from && !reach[i.from].count(i.to))
-      ADD_FAILURE() << i.file << ":" << i.line << ": " << i.from << " includes " << i.to << ", which it may not reach";
+  for (const Include& i : includes) {
+    const std::string where = i.file + ":" + std::to_string(i.line) + ": " + i.from + " includes " + i.to;
+    if (!kArrows.count(i.to)) ADD_FAILURE() << where << ", which is no layer";
+    else if (i.to != i.from && !reach[i.from].count(i.to)) ADD_FAILURE() << where << ", which it may not reach";
+  }
 }
 
 TEST(Layering, EveryArrowIsUsedByAnInclude) {
