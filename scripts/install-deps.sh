@@ -8,7 +8,7 @@ set -euo pipefail
 # Building and playing.
 PLAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgl-dev libgles-dev libgl1-mesa-dri
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
   # opened by name while the game runs (window and sound, the display, the network)

@@ -1,8 +1,9 @@
 #pragma once
-// The OpenGL functions the renderer calls, loaded through the window's context. Each one exists in
-// both desktop OpenGL 3.3 core and OpenGL ES 3.0, with the same signature (so the desktop header's
-// types serve both); so does every enum the renderer passes. Internal to engine/render.
-#include <GL/glcorearb.h>
+// The OpenGL functions the renderer calls, loaded through the window's context. The renderer is
+// compiled against the OpenGL ES 3.0 header, so a function or enum that a phone lacks does not
+// build; desktop OpenGL 3.3 core has each of them with the same signature and value, so one set
+// of pointers serves both kinds of context. Internal to engine/render.
+#include <GLES3/gl3.h>
 
 namespace engine::gl {
 

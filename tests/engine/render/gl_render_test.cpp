@@ -104,6 +104,7 @@ std::filesystem::path TempDir(const char* name) {
 WorldConfig SmallScreen() {
   WorldConfig config;
   config.screen = *ScreenProfile::Parse("270x480@160");
+  config.echoWarnings = true;  // why a window or a context could not be made
   return config;
 }
 
@@ -373,25 +374,30 @@ namespace {
 
 struct XvfbRun {
   int status = -1;
+  // The run's output, its skip markers renamed: a failure that shows them would read as a skip.
   std::string output;
   bool passed(int tests) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            output.find("[  PASSED  ] " + std::to_string(tests) + " test") != std::string::npos &&
-           output.find("SKIPPED") == std::string::npos;
+           output.find("[  skipped ]") == std::string::npos;
   }
 };
 
 // This binary's tests named by `filter`, under xvfb-run with `env` added to the environment.
-XvfbRun RunUnderXvfb(const char* xvfb, const std::string& filter, const std::vector<std::string>& env = {}) {
-  XvfbRun run;
+// `run` numbers the runs of one test: each gets displays of its own.
+XvfbRun RunUnderXvfb(const char* xvfb, int run, const std::string& filter, const std::vector<std::string>& env = {}) {
+  XvfbRun result;
   char self[4096] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return run;
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return result;
   const auto dir = TempDir("xvfb");
   const std::string log = (dir / "run.log").string();
-  // Start the search for a free display number somewhere of our own, so that parallel test runs
-  // rarely race for the same one.
-  const std::string firstDisplay = std::to_string(100 + getpid() % 400);
-  std::vector<std::string> args = {xvfb, "-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", self,
+  // Search for a free display number from one of our own, far above the numbers other runs of
+  // xvfb-run start from, and away from the previous run's (xvfb-run stops its server without
+  // waiting for it). -n before -a: the search starts from the number set when -a is read.
+  const std::string firstDisplay = std::to_string(1000 + (getpid() % 5000) * 4 + run);
+  // -noreset: each test closes its window, and a server that resets when its last client leaves
+  // refuses the next test's window while it does, which on a busy machine takes a while.
+  std::vector<std::string> args = {xvfb, "-n", firstDisplay, "-a", "-s", "-screen 0 1280x1024x24 -noreset", self,
                                    "--gtest_filter=" + filter, "--gtest_color=no"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -409,12 +415,14 @@ XvfbRun RunUnderXvfb(const char* xvfb, const std::string& filter, const std::vec
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, xvfb, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc == 0 && waitpid(pid, &run.status, 0) != pid) run.status = -1;
+  if (rc == 0 && waitpid(pid, &result.status, 0) != pid) result.status = -1;
   std::stringstream out;
   out << std::ifstream(log).rdbuf();
-  run.output = out.str();
+  result.output = out.str();
   std::filesystem::remove_all(dir);
-  return run;
+  for (size_t at = 0; (at = result.output.find("[  SKIPPED ]", at)) != std::string::npos;)
+    result.output.replace(at, 12, "[  skipped ]");
+  return result;
 }
 
 const char* XvfbRunPath() {
@@ -431,7 +439,7 @@ TEST(GlRenderUnderXvfb, DrawsOnTheSoftwareRasteriser) {
   if (DisplayAvailable()) GTEST_SKIP() << "a display is there: the GL tests ran directly";
   const char* xvfb = XvfbRunPath();
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*:GlRenderProfiles.*:GlRenderAuto.*");
+  const XvfbRun run = RunUnderXvfb(xvfb, 0, "*GlRender.*:GlRenderProfiles.*:GlRenderAuto.*");
   EXPECT_TRUE(run.passed(8)) << "the GL tests must draw under Xvfb:\n" << run.output;
   EXPECT_NE(run.output.find("auto made desktop"), std::string::npos) << run.output;
 }
@@ -442,7 +450,7 @@ TEST(GlRenderUnderXvfb, OpenGlEsDrawsThroughEgl) {
   if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
   const char* xvfb = XvfbRunPath();
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-  const XvfbRun run = RunUnderXvfb(xvfb, "*GlRender.*/es:GlRenderProfiles.*", {"SDL_VIDEO_X11_FORCE_EGL=1"});
+  const XvfbRun run = RunUnderXvfb(xvfb, 1, "*GlRender.*/es:GlRenderProfiles.*", {"SDL_VIDEO_X11_FORCE_EGL=1"});
   EXPECT_TRUE(run.passed(4)) << run.output;
 }
 
@@ -451,7 +459,7 @@ TEST(GlRenderUnderXvfb, AutoFallsBackOnEsWhereDesktopOpenGlCannotBeMade) {
   if (DisplayAvailable()) GTEST_SKIP() << "a display is there";
   const char* xvfb = XvfbRunPath();
   if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-  const XvfbRun run = RunUnderXvfb(xvfb, "GlRenderAuto.*", {"MESA_GL_VERSION_OVERRIDE=3.1"});
+  const XvfbRun run = RunUnderXvfb(xvfb, 2, "GlRenderAuto.*", {"MESA_GL_VERSION_OVERRIDE=3.1"});
   EXPECT_TRUE(run.passed(1)) << run.output;
   EXPECT_NE(run.output.find("auto made es"), std::string::npos) << run.output;
 }
