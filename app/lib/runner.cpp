@@ -23,12 +23,6 @@
 namespace app {
 namespace {
 
-bool DisplayAvailable() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
-}
-
 // A run without a window and without an end would never stop: give it one.
 constexpr double kDefaultHeadlessSeconds = 10.0;
 // A headless bot run without an end plays this many levels.
@@ -90,7 +84,8 @@ int RunGame(const Options& options) {
   config.language = options.lang;
   config.echoLog = options.verbose;
   config.echoWarnings = true;
-  bool headless = options.headless || !DisplayAvailable();
+  // A window is tried wherever one may open; the window says in one line why not.
+  bool headless = options.headless;
   // A window plays in real time; a headless run steps its exact 1/60 s frames as fast as it can.
   // A window opened late draws a run that stepped exact frames until then.
   const bool drawLater = !headless && options.drawFrom > 0;
@@ -109,7 +104,6 @@ int RunGame(const Options& options) {
     if (engine::EnableGraphics(world, graphics)) return;
     headless = true;
     world.time().manualClock = true;
-    std::fprintf(stderr, "trapfall: no window could be opened; running headless\n");
   };
   if (!headless) {
     if (!drawLater) openWindow();

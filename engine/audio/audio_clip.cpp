@@ -10,6 +10,7 @@
 
 #include "engine/math/vec.h"
 #include "engine/platform/log.h"
+#include "engine/platform/resource_file.h"
 
 namespace engine {
 namespace {
@@ -315,15 +316,13 @@ std::shared_ptr<AudioClip> AudioClip::SynthesizeTune(std::string name, const Tun
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> bytes = ReadResourceFile(path);
+  if (!bytes) {
     LogError("Audio clip " + path.string() + ": cannot open the file");
     return nullptr;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   std::string error;
-  auto clip = FromWav(buffer.str(), path.stem().string(), &error);
+  auto clip = FromWav(*bytes, path.stem().string(), &error);
   if (!clip) LogError("Audio clip " + path.string() + ": " + error);
   return clip;
 }

@@ -1,9 +1,8 @@
 #include "engine/audio/audio_device.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <dlfcn.h>
+
 #include <string>
-#include <system_error>
 
 #include "engine/platform/log.h"
 #include "engine/platform/sdl_library.h"
@@ -15,31 +14,25 @@ void Feed(void* userdata, Uint8* stream, int bytes) {
   static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-}  // namespace
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
-AudioDevice::~AudioDevice() { Close(); }
-
-namespace {
-
-// A machine with no sound card and no sound server (a build machine, a container): trying would
-// only fill the console with the sound libraries' complaints.
-bool NoSoundAnywhere() {
-  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return false;
-  }
-  std::error_code ec;
-  return !std::filesystem::exists("/dev/snd", ec);
+// On a machine without a sound card the ALSA library prints a screenful of its own complaints
+// while the sound system looks for one; the one line below says it instead. Only when the sound
+// system has the library open already.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&Quiet);
+  dlclose(alsa);
 }
 
 }  // namespace
 
+AudioDevice::~AudioDevice() { Close(); }
+
 bool AudioDevice::Open() {
   if (isOpen()) return true;
-  if (NoSoundAnywhere()) {
-    LogWarning("Audio: no sound card or sound server; sounds are silent");
-    return false;
-  }
   std::string missing;
   sdl_ = SdlLibrary::Open(&missing);
   if (!sdl_) {
@@ -51,6 +44,7 @@ bool AudioDevice::Open() {
     return false;
   }
   started_ = true;
+  QuietAlsa();
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -69,6 +63,10 @@ bool AudioDevice::Open() {
   }
   sdl_->PauseAudioDevice(device_, 0);
   return true;
+}
+
+void AudioDevice::SetPaused(bool paused) {
+  if (device_ != 0) sdl_->PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void AudioDevice::Close() {

@@ -20,6 +20,8 @@ class AudioDevice {
   bool Open();
   void Close();
   bool isOpen() const { return device_ != 0; }
+  // A paused device plays nothing and holds every voice where it was.
+  void SetPaused(bool paused);
   Mixer* mixer() { return mixer_.get(); }
 
  private:

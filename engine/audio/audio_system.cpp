@@ -18,9 +18,15 @@ AudioSystem::~AudioSystem() {
 
 AudioSystem* AudioSystem::Of(World& world) { return world.GetSystem<AudioSystem>(); }
 
+void AudioSystem::ApplicationPaused(bool paused) {
+  silenced_ = paused;
+  device_.SetPaused(paused);
+}
+
 bool AudioSystem::OpenDevice() {
   if (device_.isOpen()) return true;
   if (!device_.Open()) return false;
+  device_.SetPaused(silenced_);
   listener_.reset();
   // Sources already playing join in from where the game clock has them.
   for (AudioSource* s : playing_)

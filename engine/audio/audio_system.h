@@ -25,6 +25,9 @@ class AudioSystem : public System {
   static AudioSystem* Of(World& world);
 
   void AfterUpdate(float deltaTime, float unscaledDeltaTime) override;
+  // In the background the sound device is paused: silent, every sound held where it was.
+  void ApplicationPaused(bool paused) override;
+  bool silenced() const { return silenced_; }
 
   // False, after one log line, when there is no sound output: sounds stay silent.
   bool OpenDevice();
@@ -53,6 +56,7 @@ class AudioSystem : public System {
 
   World& world_;
   AudioDevice device_;
+  bool silenced_ = false;
   std::unique_ptr<Mixer> listener_;
   std::vector<AudioSource*> playing_;
   std::vector<AudioSource*> autoplay_;  // enabled since the last step

@@ -55,6 +55,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnApplicationFocus(bool) {}
+  // The game went to the background (true) or came back (false); once per change.
+  virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
 
  protected:

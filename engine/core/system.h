@@ -23,6 +23,8 @@ class System {
   virtual void EndFrame() {}
   // A scene is about to be torn down for a load.
   virtual void SceneUnloading() {}
+  // The game went to the background (true) or came back (false); once per change.
+  virtual void ApplicationPaused(bool /*paused*/) {}
 };
 
 }  // namespace engine

@@ -594,7 +594,10 @@ void World::Step() {
   ProcessDestroyQueue();
   Compact();
   for (auto& s : systems_) s->EndFrame();
-  prefs_.Commit();  // a killed process loses at most this frame
+  // A level change and a quit reach the disk at once; play's writes at most twice a second of real
+  // time, so a killed game loses at most the last half second of money.
+  if (pendingScene_ || quitRequested_) prefs_.Commit();
+  else prefs_.CommitIfDue(time_.unscaledTime);
   PerformSceneLoad();
   gCurrent = saved ? saved : this;
 }
@@ -617,6 +620,23 @@ void World::SetApplicationFocus(bool focused) {
     if (c && c->enabled_ && c->gameObject_->activeInHierarchy_)
       Guarded(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
   }
+}
+
+void World::SetInBackground(bool background) {
+  if (background_ == background) return;
+  background_ = background;
+  World* saved = gCurrent;
+  gCurrent = this;
+  for (auto& s : systems_) s->ApplicationPaused(background);
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->enabled_ && c->gameObject_->activeInHierarchy_)
+      Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(background); });
+  }
+  if (background) prefs_.Commit();
+  // After the commit: a trace that says the game went away speaks of stored preferences.
+  trace_.Emit("background", {{"away", background}});
+  gCurrent = saved ? saved : this;
 }
 
 void World::Quit() {

@@ -158,6 +158,12 @@ class World {
   // application
   void SetApplicationFocus(bool focused);
   bool applicationFocused() const { return focused_; }
+  // The game goes to the background (true: another app in front, the phone locked, the window
+  // minimised) or comes back. However often the platform says so, each change is taken once: the
+  // systems hear it first (sound falls silent), then the components (which hold game time), and
+  // going away commits the preferences at once, so a game killed in the background loses nothing.
+  void SetInBackground(bool background);
+  bool inBackground() const { return background_; }
   void Quit();
   bool quitRequested() const { return quitRequested_; }
 
@@ -261,6 +267,7 @@ class World {
   double fixedAccumulator_ = 0;
   float nextRealDelta_ = 0;
   bool focused_ = true;
+  bool background_ = false;
   bool quitRequested_ = false;
 
   std::mutex postedMutex_;

@@ -129,6 +129,10 @@ void InputSystem::BeginFrame() {
   batch_.insert(batch_.end(), fed_.begin(), fed_.end());
   fed_.clear();
   scripted_.TakeDue(world_.time().frameCount, batch_);
+  // A game in the background takes no touches: what comes meanwhile is dropped, but for the
+  // lifting of what was down as it went.
+  if (world_.inBackground())
+    std::erase_if(batch_, [](const InputEvent& e) { return e.kind != InputEvent::Kind::CancelAll; });
 
   changed_.clear();
   bool cancelled = false;

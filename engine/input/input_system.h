@@ -32,6 +32,10 @@ class InputSystem : public System {
   // After the window has read the OS events, before the interface routes pointers.
   int Priority() const override { return -900; }
   void BeginFrame() override;
+  // Fingers on the glass as the game goes away are cancelled, as on a focus loss.
+  void ApplicationPaused(bool paused) override {
+    if (paused) CancelAll();
+  }
 
   // touches
   int touchCount() const { return static_cast<int>(touches_.size()); }

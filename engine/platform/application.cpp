@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/platform/log.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 
@@ -80,6 +81,13 @@ bool Application::OpenURL(std::string url) {
 }
 
 bool Application::Launch(const std::string& url) {
+    // The platform's own way first (a phone's browser or store); it too passes the address as one
+    // argument, never through a shell.
+    if (const SdlLibrary* sdl = SdlLibrary::IfOpen(); sdl && sdl->OpenURL && !openerChosen_) {
+        if (sdl->OpenURL(url.c_str()) == 0) return true;
+        LogWarning(std::string("app: the window library could not open the address (") + sdl->GetError() +
+                   "); trying \"" + (opener_.empty() ? std::string() : opener_.front()) + "\"");
+    }
     if (opener_.empty()) {
         LogError("app: no program is set to open addresses");
         return false;

@@ -41,8 +41,13 @@ public:
     void ClearOpenedURLs() { urlRequests_.clear(); }
     void SetOpenExternally(bool openExternally) { openExternally_ = openExternally; }
     bool OpenExternally() const { return openExternally_; }
-    // The program and leading arguments the address is appended to; {"xdg-open"} by default.
-    void SetOpener(std::vector<std::string> command) { opener_ = std::move(command); }
+    // Addresses go to the window library's opener when the library is loaded and has one; else to
+    // this program and its leading arguments, the address appended ({"xdg-open"} by default).
+    // Naming a program here makes it the opener in every case.
+    void SetOpener(std::vector<std::string> command) {
+        opener_ = std::move(command);
+        openerChosen_ = true;
+    }
     static bool IsOpenableUrl(std::string_view url);
 
     // language
@@ -65,6 +70,7 @@ private:
     bool quitRequested_ = false;
     bool openExternally_ = false;
     std::vector<std::string> opener_{"xdg-open"};
+    bool openerChosen_ = false;
     std::vector<UrlRequest> urlRequests_;
     std::optional<std::string> languageOverride_;
 };

@@ -151,6 +151,7 @@ bool PrefsStore::Open(const std::filesystem::path& dbFile) {
     deleteAllPending_ = false;
     commitFailing_ = false;
     readOnlyCopy_ = false;
+    lastDueCommit_.reset();
     file_ = dbFile;
     if (file_.empty()) {
         // SQLite would quietly open a throw-away temporary database for an empty name.
@@ -533,7 +534,7 @@ bool PrefsStore::Commit() {
         if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
         if (!commitFailing_) {
             LogError("prefs: could not store preferences in " + Quote(file_) + " (" + error +
-                     "); they are kept and retried every frame");
+                     "); they are kept and tried again");
         }
         commitFailing_ = true;
         return false;
@@ -543,6 +544,13 @@ bool PrefsStore::Commit() {
     pending_.clear();
     deleteAllPending_ = false;
     return true;
+}
+
+bool PrefsStore::CommitIfDue(double realTime) {
+    if (!HasPendingWrites()) return true;
+    if (lastDueCommit_ && realTime - *lastDueCommit_ < kCommitInterval - 1e-9) return false;
+    lastDueCommit_ = realTime;
+    return Commit();
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) const {

@@ -27,11 +27,13 @@ struct PrefEntry {
     PrefValue value;
 
     PrefType Type() const { return static_cast<PrefType>(value.index()); }
+    bool operator==(const PrefEntry&) const = default;
 };
 
 // The player's preferences: typed int, float and text entries, read from an in-memory copy and
 // written to a SQLite file. Writes are visible at once; Commit() stores everything written since
-// the last commit in one transaction (the World calls it at the end of every frame).
+// the last commit in one transaction. The World batches play's writes through CommitIfDue at the
+// end of each frame and commits at once at a level change, on going to the background and at quit.
 // A file that is not a sound store (or is beyond the size limit) is moved aside to
 // "<file>.corrupt-N" and replaced by a fresh one. A sound file that cannot be written (read-only
 // folder, full disk) is read and played from in memory, and left as it is.
@@ -54,6 +56,11 @@ public:
     // Stores pending writes. True when every write so far is on disk; false in memory-only mode
     // or when the transaction failed (the writes stay pending and are tried again next time).
     bool Commit();
+    // Commit() when writes are pending and at least kCommitInterval seconds of `realTime` passed
+    // since the last commit made here: a write waits at most that long (and a frame) for the disk.
+    // True when nothing is left pending.
+    bool CommitIfDue(double realTime);
+    static constexpr double kCommitInterval = 0.5;
     bool IsPersistent() const { return db_ != nullptr; }
     // The entries came from the file, which cannot take writes: progress is not saved.
     bool IsReadOnlyCopy() const { return readOnlyCopy_; }
@@ -107,6 +114,8 @@ private:
     bool deleteAllPending_ = false;
     // Keeps a failing disk from logging every frame.
     bool commitFailing_ = false;
+    // When CommitIfDue last committed (or tried to); none before the first.
+    std::optional<double> lastDueCommit_;
     bool readOnlyCopy_ = false;
     // The primary result code of the last failed step of TryOpen.
     int lastCode_ = 0;

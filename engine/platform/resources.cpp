@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/platform/log.h"
+#include "engine/platform/resource_file.h"
 
 namespace engine {
 
@@ -42,34 +43,6 @@ bool NestedDeeperThan(std::string_view text, int limit) {
         }
     }
     return false;
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    // One open, one size query and as few reads as the size allows: start-up reads every asset once.
-    // Non-blocking, so a pipe or device under an asset's name is refused rather than waited on.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct FileCloser {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        // A file that grew since the size was taken is read to its end.
-        if (filled == text.size()) text.resize(text.size() + 4096);
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    return text;
 }
 
 }  // namespace
@@ -218,7 +191,7 @@ MemberRead Resources::ReadMembers(std::string_view path, std::initializer_list<s
     if (!relative) return MemberRead::Failed;
     const std::string shown = relative->generic_string();
     const std::filesystem::path file = root_ / (shown + ".json");
-    std::optional<std::string> text = ReadWholeFile(file);
+    std::optional<std::string> text = ReadResourceFile(file);
     if (!text) {
         LogError("resources: cannot read " + Quote(shown) + ": no such file " + Quote(file.string()));
         return MemberRead::Failed;
@@ -267,7 +240,7 @@ Asset* Resources::ParseJsonFile(const std::string& key, const std::filesystem::p
         LogError("resources: cannot load " + Quote(shown) + ": " + why);
         return nullptr;
     };
-    std::optional<std::string> text = ReadWholeFile(file);
+    std::optional<std::string> text = ReadResourceFile(file);
     if (!text) return fail("no such file " + Quote(file.string()));
     if (NestedDeeperThan(*text, kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
 
@@ -291,7 +264,7 @@ Asset* Resources::ParseJsonFile(const std::string& key, const std::filesystem::p
 }
 
 Asset* Resources::ReadTextFile(const std::string& key, const std::filesystem::path& file, std::string_view name) {
-    std::optional<std::string> text = ReadWholeFile(file);
+    std::optional<std::string> text = ReadResourceFile(file);
     if (!text) {
         LogError("resources: cannot read the text asset " + Quote(file.string()));
         return nullptr;

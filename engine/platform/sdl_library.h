@@ -35,10 +35,16 @@ struct SdlLibrary {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_RWFromFile) RWFromFile = nullptr;
+  // Null in a library older than this call.
+  decltype(&SDL_OpenURL) OpenURL = nullptr;
 
-  // The library, opened on the first call; null when it is not installed or lacks a function,
-  // with the reason in `error` (the same reason on every call).
+  // The library, opened on the first call under the first of its names that loads (or the one
+  // $TRAPFALL_SDL_LIBRARY gives); null when none is installed or lacks a function, with the
+  // reason in `error` (the same reason on every call).
   static const SdlLibrary* Open(std::string* error = nullptr);
+  // The library if a window or a sound device opened it already; never opens it.
+  static const SdlLibrary* IfOpen();
 };
 
 }  // namespace engine

@@ -20,4 +20,6 @@ void* SharedLibrary::Symbol(const char* name) {
   return symbol;
 }
 
+void* SharedLibrary::OptionalSymbol(const char* name) { return dlsym(handle_, name); }
+
 }  // namespace engine

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-// A system library opened at run time by its fixed name, and kept open for the life of the process
+// A system library opened at run time by name, and kept open for the life of the process
 // (threads it starts run its code, and handles it made live on). Functions are looked up by name;
 // a library that cannot be opened, or the first function it lacks, becomes the error.
 class SharedLibrary {
@@ -15,12 +15,19 @@ class SharedLibrary {
     out = reinterpret_cast<F>(Symbol(name));
     return *this;
   }
+  // A function the caller can do without: missing, it stays null and is no error.
+  template <typename F>
+  SharedLibrary& FindOptional(F& out, const char* name) {
+    out = reinterpret_cast<F>(handle_ ? OptionalSymbol(name) : nullptr);
+    return *this;
+  }
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
  private:
   void* Symbol(const char* name);
+  void* OptionalSymbol(const char* name);
 
   const char* soname_;
   void* handle_ = nullptr;

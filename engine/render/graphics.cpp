@@ -10,8 +10,6 @@
 namespace engine {
 
 bool EnableGraphics(World& world, const GraphicsOptions& options) {
-  if (options.audio)
-    if (auto* audio = AudioSystem::Of(world)) audio->OpenDevice();
   auto* render = RenderSystem::Of(world);
   auto* windows = WindowSystem::Of(world);
   if (!render || !windows) return false;
@@ -24,6 +22,9 @@ bool EnableGraphics(World& world, const GraphicsOptions& options) {
     return false;
   }
   render->SetBackend(std::move(backend));
+  // Sound comes with the window: a run that fell back to headless stays silent, as one asked to.
+  if (options.audio)
+    if (auto* audio = AudioSystem::Of(world)) audio->OpenDevice();
   if (options.screenshotDir) render->screenshots().Every(options.screenshotEvery, *options.screenshotDir);
   return true;
 }

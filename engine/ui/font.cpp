@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/platform/log.h"
+#include "engine/platform/resource_file.h"
 #include "engine/platform/shipped_files.h"
 
 namespace engine {
@@ -45,8 +46,7 @@ const Font& Font::Get(FontStyle style) {
 
 Font::Font(std::filesystem::path path) : path_(std::move(path)) {
   auto face = std::make_unique<Face>();
-  std::ifstream in(path_, std::ios::binary);
-  if (in) face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (std::optional<std::string> bytes = ReadResourceFile(path_)) face->data.assign(bytes->begin(), bytes->end());
   int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
     LogError("The font " + path_.string() + " cannot be read; text is measured on stand-in metrics and not drawn");

@@ -49,9 +49,10 @@ int OnError(Display*, XErrorEvent* error) {
 }
 
 // The connection itself is gone (the game's client killed on the display): the drawing code under
-// us cannot go on, so the game ends here. Preferences are committed at the end of every frame and
+// us cannot go on, so the game ends here. The preferences waiting for their commit are stored and
 // save files are replaced whole, so what was saved stays saved; the frame under way is lost.
 [[noreturn]] int OnConnectionLost(Display*) {
+  CommitBeforeExit();
   std::fputs("trapfall: the connection to the display is lost; quitting (progress up to the last frame is saved)\n",
              stderr);
   std::fflush(stderr);

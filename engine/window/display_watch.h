@@ -10,6 +10,9 @@ namespace engine {
 // with its progress saved and status 0: a destroyed window quits at the next frame, a lost
 // connection at once. The library calls its handlers with no way to reach the window, hence one
 // watch for the process.
+// Stores the preferences still waiting for their commit, before the process ends at once.
+void CommitBeforeExit();
+
 struct DisplayWatch {
   // Takes over the display's error handlers; nothing on other video systems.
   static void Start(SDL_Window* window);

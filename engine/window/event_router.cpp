@@ -24,6 +24,13 @@ void RouteWindowChange(const SDL_WindowEvent& e, World& world) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       world.SetApplicationFocus(false);
       break;
+    // A minimised window is a game in the background, as a phone's home button makes it.
+    case SDL_WINDOWEVENT_MINIMIZED:
+      world.SetInBackground(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      world.SetInBackground(false);
+      break;
     default:
       break;
   }
@@ -39,6 +46,14 @@ void RouteWindowEvent(const SDL_Event& e, const ScreenProfile& screen, Vec2 wind
       break;
     case SDL_APP_TERMINATING:
       world.Quit();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      world.SetInBackground(true);
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      world.SetInBackground(false);
       break;
     case SDL_WINDOWEVENT:
       RouteWindowChange(e.window, world);

@@ -13,23 +13,15 @@
 #include "engine/window/event_router.h"
 
 namespace engine {
-namespace {
-
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::optional<GlProfile> ParseGlProfile(std::string_view name) {
   if (name == "auto") return GlProfile::Auto;
   if (name == "desktop") return GlProfile::Desktop;
   if (name == "es") return GlProfile::Es;
   return std::nullopt;
+}
+
+void CommitBeforeExit() {
+  if (World::HasCurrent()) World::Current().prefs().Commit();
 }
 
 Window::~Window() { Close(); }
@@ -39,10 +31,7 @@ bool Window::lost() const { return DisplayWatch::Lost(); }
 bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   if (isOpen()) return true;
   screen_ = screen;
-  if (!DisplayNamed()) {
-    LogWarning("Graphics: no display; running headless");
-    return false;
-  }
+  // Whatever the environment names, the library is asked: it knows every way to a display.
   std::string missing;
   sdl_ = SdlLibrary::Open(&missing);
   if (!sdl_) {
@@ -53,6 +42,10 @@ bool Window::Open(const ScreenProfile& screen, const WindowOptions& options) {
   sdl_->SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   sdl_->SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   sdl_->SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A Wayland session always has its runtime folder; without one the Wayland library would only
+  // print its complaint before the next way is tried. The player's own choice stands.
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  if (!std::getenv("SDL_VIDEODRIVER") && !(runtimeDir && *runtimeDir)) sdl_->SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LogWarning(std::string("Graphics: no display (") + sdl_->GetError() + "); running headless");
     return false;

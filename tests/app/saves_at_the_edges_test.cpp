@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -160,18 +161,33 @@ TEST_F(SavesAtTheEdgesTest, AFullDiskPlaysTheSavedLevelSaysSoAndChangesNothing) 
   EXPECT_EQ(Read(data / "GameData.json"), saveBefore);
 }
 
+// The trace of a killed run, line by line (a line cut by the kill is left out).
+std::vector<nlohmann::json> TraceLines(const fs::path& file) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(app_test::ReadFile(file));
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object()) lines.push_back(std::move(event));
+  }
+  return lines;
+}
+
 // Killed at random moments of play, over several level changes: every start finds whole files and
-// plays on from them.
+// plays on from them. Money waits at most half a second of the run's clock (30 frames of a headless
+// run) for the disk; a level reached never does.
 TEST_F(SavesAtTheEdgesTest, KilledAtRandomMomentsOfPlayTheGameAlwaysComesBackWhole) {
   const fs::path data = dir / "data";
+  const fs::path trace = dir / "trace.jsonl";
   std::mt19937 random(20261225);
   std::uniform_int_distribution<int> delayMs(500, 5000);
+  int moneyBefore = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     pid_t child = ::fork();
     if (child == 0) {
       ::execl(game.c_str(), game.c_str(), "--headless", "--bot", "--levels", "20", "--seed",
-              std::to_string(round + 1).c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+              std::to_string(round + 1).c_str(), "--data-dir", data.c_str(), "--trace", trace.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
@@ -183,6 +199,26 @@ TEST_F(SavesAtTheEdgesTest, KilledAtRandomMomentsOfPlayTheGameAlwaysComesBackWho
     const nlohmann::json prefs = Prefs(data);
     ASSERT_TRUE(prefs.is_object());
     EXPECT_GE(prefs.value("Level", 1), 1);
+
+    // Every trace line is written before the frame's commit, so the kill came after the last one.
+    // The money on disk is a balance the run had within the half second (and a frame) before it.
+    const std::vector<nlohmann::json> events = TraceLines(trace);
+    ASSERT_FALSE(events.empty());
+    const int64_t lastFrame = events.back().value("frame", int64_t{0});
+    const int64_t windowStart = lastFrame - 31;
+    std::vector<int> allowed{moneyBefore};
+    int startedLevel = 0;
+    for (const nlohmann::json& e : events) {
+      if (e.value("event", "") == "game_start") startedLevel = e.value("level", 0);
+      if (e.value("event", "") != "money_changed") continue;
+      if (e.value("frame", int64_t{0}) <= windowStart) allowed.assign(1, e.value("balance", 0));
+      else allowed.push_back(e.value("balance", 0));
+    }
+    const int moneyOnDisk = prefs.value("Money", 0);
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), moneyOnDisk), allowed.end())
+        << "money on disk " << moneyOnDisk << ", the run's last at frame " << lastFrame << " was " << allowed.back();
+    EXPECT_GE(prefs.value("Level", 1), startedLevel);
+    moneyBefore = moneyOnDisk;
     if (fs::exists(data / "GameData.json")) {
       const nlohmann::json save = nlohmann::json::parse(Read(data / "GameData.json"), nullptr, false);
       ASSERT_FALSE(save.is_discarded());

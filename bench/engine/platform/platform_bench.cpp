@@ -24,7 +24,7 @@ struct BenchDir {
     std::filesystem::path path;
 };
 
-// What the World does each frame in play: a money write, then the end-of-frame commit.
+// A money write and a commit every frame, as play did before commits were batched.
 void BM_PrefsSetIntAndCommitPerFrame(benchmark::State& state) {
     BenchDir dir;
     engine::PrefsStore store;
@@ -36,6 +36,22 @@ void BM_PrefsSetIntAndCommitPerFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrefsSetIntAndCommitPerFrame);
+
+// What the World does each frame in play now: a money write, then the batched commit, due every
+// half second of a 60 frames-a-second clock.
+void BM_PrefsSetIntAndCommitIfDue(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store;
+    store.Open(dir.path / "prefs.db");
+    int money = 0;
+    double now = 0;
+    for (auto _ : state) {
+        store.SetInt("Money", ++money);
+        now += 1.0 / 60;
+        benchmark::DoNotOptimize(store.CommitIfDue(now));
+    }
+}
+BENCHMARK(BM_PrefsSetIntAndCommitIfDue);
 
 // A frame without writes must cost nothing.
 void BM_PrefsCommitWithoutWrites(benchmark::State& state) {

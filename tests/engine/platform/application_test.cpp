@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "engine/platform/sdl_library.h"
 #include "platform_test_util.h"
 
 namespace engine {
@@ -91,6 +93,34 @@ TEST(Application, MissingOpenerIsReportedAsFailure) {
     EXPECT_TRUE(log.Has(LogLevel::Error, "cannot start"));
     ASSERT_EQ(app.OpenedURLs().size(), 1u);
     EXPECT_FALSE(app.OpenedURLs()[0].accepted);
+}
+
+// With the window library loaded, addresses go through its opener, which hands them on as one
+// argument too: here to a stand-in for the system's "xdg-open" found first on the search path.
+TEST(Application, TheWindowLibrarysOpenerGetsTheAddressAsOneArgument) {
+    if (!SdlLibrary::Open() || !SdlLibrary::Open()->OpenURL) GTEST_SKIP() << "no window library with an opener";
+    LogCapture log;
+    TempDir dir;
+    const std::filesystem::path out = dir / "opened.txt";
+    const std::filesystem::path pwned = dir / "pwned";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = ::getenv("PATH");
+    EnvOverride searchPath("PATH", dir.path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+    Application app;
+    app.SetOpenExternally(true);
+    const std::string url = "https://example.org/?a=1;touch${IFS}" + pwned.string() + "&b=$(touch${IFS}" +
+                            pwned.string() + ")'\"";
+    ASSERT_TRUE(app.OpenURL(url));
+    for (int i = 0; i < 500 && ReadBytes(out) != url; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadBytes(out), url);
+    EXPECT_FALSE(std::filesystem::exists(pwned));
+    // The allow-list stands in front of every opener.
+    EXPECT_FALSE(app.OpenURL("file:///etc/passwd"));
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "refused"));
 }
 
 TEST(Application, LanguageFromLocaleNames) {

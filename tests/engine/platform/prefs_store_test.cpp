@@ -172,6 +172,45 @@ TEST_F(PrefsStoreTest, ProcessKilledAfterAFrameKeepsThatFrameAndLosesOnlyTheNext
     EXPECT_TRUE(log.Empty());
 }
 
+// What a process killed now would leave: the file as another reader finds it.
+int MoneyOnDisk(const std::filesystem::path& file) {
+    PrefsStore disk;
+    disk.OpenReadOnly(file);
+    return disk.GetInt("Money", -1);
+}
+
+TEST_F(PrefsStoreTest, DueCommitsComeAtMostEveryHalfSecondAndTakeEverythingWrittenMeanwhile) {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(File()));
+    struct Step {
+        double time;
+        int money;       // written just before the call
+        bool committed;  // CommitIfDue took it to disk
+        int onDisk;
+    };
+    const Step steps[] = {
+        {0.00, 1, true, 1},    // the first write of a quiet store goes at once
+        {0.10, 2, false, 1},   // then the writes wait out the half second
+        {0.40, 3, false, 1},
+        {0.49, 4, false, 1},
+        {0.50, 5, true, 5},    // all of them in one commit
+        {0.70, 6, false, 5},
+        {1.20, 7, true, 7},
+        {5.00, 8, true, 8},    // after a quiet while: at once again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE("at " + std::to_string(s.time));
+        store.SetInt("Money", s.money);
+        EXPECT_EQ(store.GetInt("Money"), s.money);  // visible at once either way
+        EXPECT_EQ(store.CommitIfDue(s.time), s.committed);
+        EXPECT_EQ(store.HasPendingWrites(), !s.committed);
+        EXPECT_EQ(MoneyOnDisk(File()), s.onDisk);
+    }
+    // Nothing written: nothing to do, however often it is asked.
+    EXPECT_TRUE(store.CommitIfDue(5.1));
+    EXPECT_TRUE(log.Empty());
+}
+
 struct BadFile {
     const char* name;
     // Leaves a bad database at the given path.

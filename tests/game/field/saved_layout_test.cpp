@@ -224,6 +224,9 @@ using Tandrel::PrefManager;
 // Stops a copy of this process at a chosen moment, as a kill would: nothing after it runs.
 template <class Body>
 void KilledAfter(Body body) {
+  // The setup's writes go to disk first: the copy and this process share the one store, and this
+  // one, carrying on, must not write its older values over what the copy stored.
+  engine::World::Current().prefs().Commit();
   pid_t child = ::fork();
   if (child == 0) {
     body();
