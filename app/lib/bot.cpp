@@ -38,6 +38,7 @@
 #include "game/TutorialSystem/TutorialHand.h"
 #include "game/TutorialSystem/TutorialManager.h"
 #include "services/ads/ad_network.h"
+#include "services/review/review_service.h"
 
 namespace app {
 namespace {
@@ -366,6 +367,21 @@ bool Bot::LiveWithAds(engine::World& w) {
   return true;
 }
 
+bool Bot::AnswerReview(engine::World& w) {
+  auto* review = w.GetSystem<services::ReviewService>();
+  if (!review || !review->dialogOpen()) {
+    reviewSeen_ = -1;
+    return false;
+  }
+  const int64_t now = w.time().frameCount;
+  if (reviewSeen_ < 0) reviewSeen_ = now;
+  if (now - reviewSeen_ < kReviewReadFrames) return true;
+  if (engine::GameObject* later = w.Find("Not Now Button"); later && later->activeInHierarchy())
+    if (engine::RectTransform* rect = later->GetComponent<engine::RectTransform>())
+      Tap(w, engine::ScreenCenter(*rect), "not now");
+  return true;
+}
+
 bool Bot::BuyWithAd(engine::World& w) {
   const int64_t frame = w.time().frameCount;
   if (model_.adTrapChance <= 0 || frame - lastAdTrapFrame_ < adTrapFrames_) return false;
@@ -636,6 +652,7 @@ void Bot::Tick(engine::World& w) {
   if (Distracted(w)) return;
   if (Busy(w)) return;
   if (LiveWithAds(w)) return;
+  if (AnswerReview(w)) return;
   if (PressEndPanel(w)) return;
   if (PressPlay(w)) return;
   auto* gm = managers_.First(true);

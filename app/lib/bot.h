@@ -122,6 +122,8 @@ class Bot {
 
   // A full-screen ad or a coffee break is up: waits it out, closes it once it may, takes its offers.
   bool LiveWithAds(engine::World& world);
+  // The rating dialog: read for a moment, then "not now".
+  bool AnswerReview(engine::World& world);
   // No trap is affordable: now and then pays one with a rewarded ad.
   bool BuyWithAd(engine::World& world);
   bool PressEndPanel(engine::World& world);
@@ -169,6 +171,9 @@ class Bot {
   // When a connection panel's retry is pressed next; -1 while no panel shows.
   int64_t retryFrame_ = -1;
   static constexpr int kRetryEveryFrames = 180;
+  // When the rating dialog was first seen up; -1 while none is.
+  int64_t reviewSeen_ = -1;
+  static constexpr int kReviewReadFrames = 40;
   int64_t sceneLoads_ = -1;
   int64_t lastTurnFrame_ = 0;
   int64_t lastRepositionFrame_ = 0;

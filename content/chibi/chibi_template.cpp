@@ -138,7 +138,9 @@ void Dress(engine::SkinnedBody& body, const Skeleton& s) {
   }
 }
 
-// The bar over the chibi's head: a dark frame and a fill that shrinks from both ends.
+// The bar over the chibi's head: a dark frame and a fill that empties towards its left end. The
+// billboard turns the bar's forward towards the camera, so the fill stands a little forward of the
+// frame, and the bar's +X is the screen's left.
 GameObject& HealthBar(engine::World& w, Transform& parent, Health& health) {
   GameObject& bar = w.CreateGameObject("HealthBar", &parent);
   bar.transform().SetLocalPosition({0, 1.0f, 0});
@@ -148,8 +150,9 @@ GameObject& HealthBar(engine::World& w, Transform& parent, Health& health) {
   back.AddComponent<engine::MeshRenderer>(PrimitiveType::Quad,
                                           engine::MakeMaterial("HealthBarBack", engine::Color::FromHex("#2B2B3A")));
   GameObject& fill = w.CreateGameObject("Fill", &bar.transform());
-  fill.transform().SetLocalPosition({0, 0, -0.01f});
+  fill.transform().SetLocalPosition({0.23f, 0, 0.01f});
   GameObject& fillShape = w.CreateGameObject("FillShape", &fill.transform());
+  fillShape.transform().SetLocalPosition({-0.23f, 0, 0});
   fillShape.transform().SetLocalScale({0.46f, 0.05f, 1});
   fillShape.AddComponent<engine::MeshRenderer>(PrimitiveType::Quad,
                                                engine::MakeMaterial("HealthBarFill", engine::Color::FromHex("#E8413C")));

@@ -22,6 +22,8 @@ engine::Text& LocalLabel(engine::RectTransform& rect, Tandrel::TextName text, in
   // Longer words of other languages shrink, but never below the smallest readable size.
   label.SetResizeTextMinSize(size > kReadable ? std::max(kReadable, size * 2 / 3) : size);
   label.SetResizeTextMaxSize(size);
+  // A caption shrinks to stay on its line before it is broken in two.
+  label.SetShrinkBeforeWrap(true);
   auto& updater = rect.gameObject().AddComponent<Tandrel::TextLanguageUpdater>();
   updater.textName = text;
   updater.texts = {&label};

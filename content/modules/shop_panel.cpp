@@ -123,57 +123,66 @@ engine::GameObject& TicketContent(engine::Transform& box, float height) {
   auto& bot = area.gameObject().AddComponent<TicketBotArea>();
   bot.hand = kShopHandTemplate;
 
-  RectTransform& viewport = ui::Stretch("Viewport", area.transform(), 30);
-  viewport.SetOffsetMax({-90, -30});
+  constexpr float kInset = 30, kBarRoom = 60;
+  RectTransform& viewport = ui::Stretch("Viewport", area.transform(), kInset);
+  viewport.SetOffsetMax({-kBarRoom, -kInset});
   ui::Fill(viewport, {1, 1, 1, 0.001f}, true);
   viewport.gameObject().AddComponent<engine::RectMask2D>();
   RectTransform& list = engine::CreateUiObject("Content", &viewport.transform());
   list.SetAnchors({0, 1}, {1, 1});
   list.SetPivot({0.5f, 1});
-  const float itemHeight = 420, gap = 40;
-  const float listHeight = 3 * itemHeight + 4 * gap;
-  list.SetSizeDelta({0, listHeight > height ? listHeight : height + 200});
+  // The cards as tall as their contents need; the list is as tall as its cards, so that it
+  // scrolls only where the box is too short for it.
+  constexpr float kOfferHeight = 420, kInfoHeight = 260, kCountHeight = 360, kGap = 40;
+  const float listHeight = kOfferHeight + kInfoHeight + kCountHeight + 4 * kGap;
+  list.SetSizeDelta({0, listHeight});
   list.SetAnchoredPosition({0, 0});
 
-  float y = -gap;
-  RectTransform& offer = ui::Place("Ticket Offer", list.transform(), {0.5f, 1}, {0, y}, {820, itemHeight});
-  ui::Fill(offer, Palette::Navy());
+  float y = -kGap;
+  RectTransform& offer = ui::Place("Ticket Offer", list.transform(), {0.5f, 1}, {0, y}, {820, kOfferHeight});
+  ui::Panel(offer, Palette::Navy(), ui::Style::kCardRadius);
   RectTransform& badge = ui::Place("Badge", offer.transform(), {0.5f, 1}, {0, -30}, {300, 150});
-  ui::Fill(badge, Palette::Purple());
+  ui::Panel(badge, Palette::Purple(), ui::Style::kCardRadius);
   LocalLabel(ui::Stretch("Caption", badge.transform(), 16), TextName::AD_TEXT, 80, Color::White());
   LocalLabel(ui::Place("Title", offer.transform(), {0.5f, 1}, {0, -190}, {760, 80}), TextName::FREE_TICKET_TEXT, 60,
              Palette::Gold());
-  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {600, 130});
+  engine::Button& watch = AdButton(offer.transform(), "Watch Button", {0, 14}, {680, 130});
   watch.gameObject().AddComponent<TicketButtonArea>().ticketAdButton = badge.gameObject().AddComponent<engine::Button>();
-  y -= itemHeight + gap;
+  y -= kOfferHeight + kGap;
 
-  RectTransform& info = ui::Place("Ticket Info", list.transform(), {0.5f, 1}, {0, y}, {820, itemHeight});
-  ui::Fill(info, Palette::Cream());
+  RectTransform& info = ui::Place("Ticket Info", list.transform(), {0.5f, 1}, {0, y}, {820, kInfoHeight});
+  ui::Panel(info, Palette::Cream(), ui::Style::kCardRadius);
   engine::Text& infoText = LocalLabel(ui::Stretch("Text", info.transform(), 28), TextName::TICKET_INFO_TEXT, 56,
                                       Palette::Ink());
   infoText.SetLineSpacing(1.1f);
   // Its two lines are the translator's: they shrink to stay whole rather than leave a word alone.
   infoText.SetShrinkBeforeWrap(true);
-  y -= itemHeight + gap;
+  y -= kInfoHeight + kGap;
 
-  RectTransform& count = ui::Place("Ticket Count", list.transform(), {0.5f, 1}, {0, y}, {820, itemHeight});
-  ui::Fill(count, Palette::Cream());
-  LocalLabel(ui::Place("Title", count.transform(), {0.5f, 1}, {0, -40}, {760, 90}), TextName::TICKET_TAB_TEXT, 64,
+  RectTransform& count = ui::Place("Ticket Count", list.transform(), {0.5f, 1}, {0, y}, {820, kCountHeight});
+  ui::Panel(count, Palette::Cream(), ui::Style::kCardRadius);
+  LocalLabel(ui::Place("Title", count.transform(), {0.5f, 1}, {0, -30}, {760, 90}), TextName::TICKET_TAB_TEXT, 64,
              Palette::Ink());
-  RectTransform& number = ui::Place("Number", count.transform(), {0.5f, 0.5f}, {0, -40}, {400, 200});
-  ui::Fill(number, Palette::Purple());
+  RectTransform& number = ui::Place("Number", count.transform(), {0.5f, 0}, {0, 40}, {400, 190});
+  ui::Panel(number, Palette::Purple(), ui::Style::kCardRadius);
   ui::Label(number, "0", 110, Color::White());
   number.gameObject().AddComponent<TicketTextController>();
 
-  RectTransform& barRect = ui::Place("Scrollbar", area.transform(), {1, 0.5f}, {-30, 0}, {40, height - 80});
-  ui::Fill(barRect, Color::FromHex("#C9D2E3"), true);
+  // A slim rounded bar, drawn only where the list is taller than its view; the scroll hint moves
+  // it all the same, so it is always there.
+  const float viewHeight = height - 2 * kInset;
+  RectTransform& barRect = ui::Place("Scrollbar", area.transform(), {1, 0.5f}, {-kBarRoom / 2 + 8, 0},
+                                     {16, viewHeight - 20});
+  const bool scrolls = listHeight > viewHeight;
+  ui::Panel(barRect, scrolls ? Color::FromHex("#DCE3F0") : Color::Clear(), 8, 0, true);
   RectTransform& slide = ui::Stretch("Sliding Area", barRect.transform());
   RectTransform& handle = ui::Stretch("Handle", slide.transform());
-  ui::Fill(handle, Palette::NavySolid(), true);
+  ui::Panel(handle, scrolls ? Color::FromHex("#9AA6BF") : Color::Clear(), 8, 0, true);
   auto& bar = barRect.gameObject().AddComponent<engine::Scrollbar>();
   bar.SetDirection(engine::ScrollbarDirection::BottomToTop);
   bar.SetHandleRect(&handle);
   bar.SetValueWithoutNotify(1);
+  bar.SetInteractable(scrolls);
 
   auto& scroll = viewport.gameObject().AddComponent<engine::ScrollRect>();
   scroll.SetContent(&list);
@@ -240,7 +249,7 @@ void RegisterShopTemplates(engine::World& world) {
     engine::RectTransform& hand = engine::CreateUiObject("Scroll Hand", nullptr);
     hand.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     hand.SetSizeDelta({200, 260});
-    hand.SetAnchoredPosition({0, -160});
+    hand.SetAnchoredPosition({300, -260});
     // Dark on the light list, with a white rim so that it also shows on the dark offer card.
     ui::Label(ui::Place("Rim", hand.transform(), {0.5f, 0.5f}, {5, -5}, {200, 260}), "\xE2\x98\x9D", 240, Color::White());
     ui::Label(ui::Place("Glyph", hand.transform(), {0.5f, 0.5f}, {0, 0}, {200, 260}), "\xE2\x98\x9D", 240, Palette::Ink());

@@ -32,7 +32,7 @@ void BuildErrorPanel(engine::Transform& canvas, engine::Transform& safe) {
 }
 
 void BuildToast(engine::Transform& canvas, engine::Transform& safe) {
-  const ToastView view = BuildToastView(safe, "Toast", 520);
+  const ToastView view = BuildToastView(safe, "Toast", kGameToastTop, kGameToastTallTop);
   auto& presenter = canvas.gameObject().AddComponent<Tandrel::ToastMessage>();
   presenter.toastMessageGO = view.band;
   presenter.toastMessageText = view.text;

@@ -1,6 +1,7 @@
 #include "content/scenes/main_scene.h"
 
 #include "content/ads/ads_screen.h"
+#include "content/ads/review_dialog.h"
 #include "content/chibi/chibi_template.h"
 #include "content/chibi/gold_template.h"
 #include "content/field/field.h"
@@ -45,6 +46,7 @@ void RegisterMainScene(engine::World& world) {
     BuildMainScreen(w);
     AddPools(w);
     BuildPublishingOverlay(w);
+    BuildReviewDialog(w);
   });
 }
 

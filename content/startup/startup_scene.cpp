@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
+#include "framework/Scripts/Managers/SystemControlManager.h"
 #include "sdk/Analytics/ServicesController.h"
 #include "sdk/NetworkConnection/SDKNetworkFailedPanel.h"
 #include "sdk/Startup/SDKLogoAnimationEventHandler.h"
@@ -87,7 +88,7 @@ void BuildConnectionPanel(engine::Transform& canvas, engine::Transform& safe) {
 }
 
 void BuildToast(engine::Transform& canvas, engine::Transform& safe) {
-  const ToastView view = BuildToastView(safe, "Startup Toast", 360);
+  const ToastView view = BuildToastView(safe, "Startup Toast", kStartupToastTop, kStartupToastTop);
   auto& presenter = canvas.gameObject().AddComponent<Tandrel::SDKToastMessage>();
   presenter.toastMessageGO = view.band;
   presenter.toastMessageText = view.text;
@@ -142,9 +143,12 @@ ConnectionPanelView BuildConnectionPanelView(engine::Transform& canvas, engine::
   return {&dim.gameObject(), &panel.gameObject(), &retry};
 }
 
-ToastView BuildToastView(engine::Transform& safe, const std::string& name, float bottom) {
-  RectTransform& toast = ui::Place(name, safe, {0.5f, 0}, {0, bottom}, {820, 120});
-  ui::Fill(toast, Palette::Navy());
+ToastView BuildToastView(engine::Transform& safe, const std::string& name, float top, float tallTop) {
+  // A tall phone's shop stands lower: so does its notice.
+  const Tandrel::SystemControlManager device;
+  const float at = !device.IsIpad() && device.AboveIphone8() ? tallTop : top;
+  RectTransform& toast = ui::Place(name, safe, {0.5f, 1}, {0, -at}, {820, 120});
+  ui::Panel(toast, Palette::Navy(), ui::Style::kPanelRadius);
   engine::Text& text = ui::LabelIn(toast.transform(), "Text", "", 48, Palette::Cream());
   toast.gameObject().SetActive(false);
   return {&toast.gameObject(), &text};

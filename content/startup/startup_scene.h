@@ -39,6 +39,14 @@ struct ToastView {
   engine::GameObject* band = nullptr;
   engine::Text* text = nullptr;
 };
-ToastView BuildToastView(engine::Transform& safe, const std::string& name, float bottom);
+// A notice band whose top edge stands `top` canvas units below the safe area's top: above the
+// connection panel, the shop's buttons and the field's controls, so it never hides the button
+// whose press it answers.
+ToastView BuildToastView(engine::Transform& safe, const std::string& name, float top, float tallTop);
+// The start-up notice stays still; the game's rises 200 from its place, over the field and over the
+// shop's and the connection panel's titles.
+inline constexpr float kStartupToastTop = 380;
+inline constexpr float kGameToastTop = 700;
+inline constexpr float kGameToastTallTop = 880;
 
 }  // namespace content

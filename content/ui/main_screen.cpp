@@ -25,6 +25,8 @@
 #include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
 #include "framework/GameEndPanel/GameEndPanel.h"
+#include "framework/SettingModule/TandrelSettingsPanel.h"
+#include "modules/Shop/ShopManager.h"
 #include "framework/GhostAndToastMessages/ObjectManager.h"
 #include "framework/PlayButton/PlayButton.h"
 #include "framework/Scripts/ApplicationPauseHold.h"
@@ -80,6 +82,30 @@ class LensTwin : public engine::Component {
   }
 };
 
+// The camera of overlays (coins flying to the counter, confetti) draws over the interface, but not
+// over a panel that takes the screen: while the shop or the settings are up it rests.
+class OverlayBesidePanels : public engine::Component {
+ public:
+  void Start() override {
+    shop_ = gameObject().world().FindObjectOfType<ShopManager>(true);
+    settings_ = gameObject().world().FindObjectOfType<Tandrel::TandrelSettingsPanel>(true);
+  }
+  void LateUpdate() override {
+    auto* cam = GetComponent<engine::Camera>();
+    if (!cam) return;
+    bool covered = false;
+    if (ShopManager* shop = shop_.Get())
+      if (engine::GameObject* panel = shop->activePanel.Get()) covered = panel->activeInHierarchy();
+    if (Tandrel::TandrelSettingsPanel* settings = settings_.Get())
+      if (engine::GameObject* panel = settings->panelTR.Get()) covered = covered || panel->activeInHierarchy();
+    if (cam->enabled() == covered) cam->SetEnabled(!covered);
+  }
+
+ private:
+  engine::Ref<ShopManager> shop_;
+  engine::Ref<Tandrel::TandrelSettingsPanel> settings_;
+};
+
 // Heights of the screen's bands, in canvas units.
 struct Bands {
   static constexpr float kTrapPanel = 380;
@@ -117,6 +143,7 @@ void BuildCameras(engine::World& w, const CameraLayout& layout) {
   overlayCam.SetDrawOverInterface(true);
   overlayCam.SetDepth(10);
   overlay.AddComponent<LensTwin>().source = cam;
+  overlay.AddComponent<OverlayBesidePanels>();
   auto& pan = camObject->AddComponent<DynamicCameraMovement>();
   pan.minMaxPositionX = {eye.x - layout.panX, eye.x + layout.panX};
   pan.minMaxPositionZ = {eye.z - layout.panZ, eye.z + layout.panZ};

@@ -1,5 +1,7 @@
 #include "content/ui/tutorial_overlay.h"
 
+#include <cmath>
+
 #include "content/ui/ui_kit.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
@@ -22,6 +24,10 @@ constexpr float kInfoTextInset = 10;
 // A tablet's field comes closer to the top bar; its larger screen still shows the smaller box
 // bigger than a phone does.
 constexpr engine::Vec3 kTabletInfoBoxScale{0.75f, 0.75f, 1};
+// The focus ring round the point the hand shows.
+constexpr float kRingSize = 250;
+constexpr float kRingBead = 20;
+constexpr int kRingBeads = 40;
 }  // namespace
 
 void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* button) {
@@ -63,9 +69,17 @@ void BuildTutorialOverlay(engine::RectTransform& canvas, engine::Transform* butt
   engine::RectTransform& hand = Place("Hand", overlay.transform(), {0.5f, 0.5f}, {0, 0}, {240, 320});
   hand.SetPivot({0.5f, 0.3f});
   Fill(hand, Color::Clear(), true);
-  engine::RectTransform& ring = Place("Focus Ring", hand.transform(), {0.5f, 0.3f}, {0, 0}, {260, 260});
+  engine::RectTransform& ring = Place("Focus Ring", hand.transform(), {0.5f, 0.3f}, {0, 0}, {kRingSize, kRingSize});
   ring.SetPivot({0.5f, 0.5f});
-  Label(ring, "\xE2\x97\xAF", 260, {1, 1, 1, 0.9f}, false);
+  // Beads round the point itself (a drawn circle glyph sits on its baseline, a cell below).
+  for (int i = 0; i < kRingBeads; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / kRingBeads;
+    const float r = (kRingSize - kRingBead) / 2;
+    engine::RectTransform& bead = Place("Bead", ring.transform(), {0.5f, 0.5f}, {r * std::cos(a), r * std::sin(a)},
+                                        {kRingBead, kRingBead});
+    bead.SetPivot({0.5f, 0.5f});
+    Panel(bead, {1, 1, 1, 0.9f}, kRingBead / 2);
+  }
   manager.focusArea = &ring.transform();
   // A dark copy under the white hand keeps it readable over any background.
   engine::RectTransform& shadow = Place("Pointer Shadow", hand.transform(), {0.5f, 0.3f}, {8, 2}, {220, 220});

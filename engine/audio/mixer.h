@@ -10,6 +10,8 @@ namespace engine {
 
 // Adds playing clips into a stereo output buffer. The game thread starts, changes and stops voices;
 // the sound device's thread calls Mix. A fixed set of voices: nothing is allocated while mixing.
+// Nothing clicks: a stopped voice fades out over a few milliseconds, one started in the middle of
+// its clip fades in, volume changes glide, and a limiter keeps the sum below full scale.
 class Mixer {
  public:
   using VoiceId = uint32_t;  // 0: none
@@ -30,6 +32,13 @@ class Mixer {
 
   int outputFrequency() const { return outputFrequency_; }
 
+  // Peak level the limiter holds the mix to.
+  static constexpr float kCeiling = 0.89f;
+  // Fades of a stop, a start in the middle, and volume changes.
+  static constexpr float kFadeSeconds = 0.008f;
+  // How fast the limiter lets go after a peak.
+  static constexpr float kReleaseSeconds = 0.12f;
+
  private:
   struct Voice {
     std::shared_ptr<const AudioClip> clip;
@@ -38,7 +47,12 @@ class Mixer {
     float volume = 1;
     float pitch = 1;
     bool loop = false;
+    // the gain applied now, gliding towards `volume` (or towards 0 while stopping)
+    float gain = 0;
+    bool stopping = false;
   };
+  // Holds the mix's peaks to kCeiling.
+  void Limit(float* out, int frames);
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
 
@@ -46,6 +60,8 @@ class Mixer {
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
   VoiceId nextId_ = 1;
+  // the limiter's gain, 1 when the mix is below the ceiling
+  float limiterGain_ = 1;
   // Clips whose last voice ended on the device thread are released on the game thread.
   std::array<std::shared_ptr<const AudioClip>, kMaxVoices> finished_;
 };

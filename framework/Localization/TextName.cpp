@@ -94,6 +94,9 @@ constexpr std::array<Entry, kTextNameCount> kTexts{{
     {TextName::AD_PITCH_TEXT, "AD_PITCH_TEXT", "Build the longest line in town. Free to play!"},
     {TextName::AD_INSTALL_TEXT, "AD_INSTALL_TEXT", "INSTALL"},
     {TextName::BANNER_PITCH_TEXT, "BANNER_PITCH_TEXT", "Tiny Trains — build the longest line!"},
+    {TextName::REVIEW_TITLE_TEXT, "REVIEW_TITLE_TEXT", "Enjoying Trapfall?"},
+    {TextName::REVIEW_MESSAGE_TEXT, "REVIEW_MESSAGE_TEXT", "Tap a star to rate it on the store."},
+    {TextName::NOT_NOW_TEXT, "NOT_NOW_TEXT", "NOT NOW"},
 }};
 
 constexpr bool InOrder() {

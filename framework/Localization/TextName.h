@@ -96,9 +96,13 @@ enum class TextName : int32_t {
   AD_PITCH_TEXT,
   AD_INSTALL_TEXT,
   BANNER_PITCH_TEXT,
+  // the platform's rating dialog
+  REVIEW_TITLE_TEXT,
+  REVIEW_MESSAGE_TEXT,
+  NOT_NOW_TEXT,
 };
 
-inline constexpr int kTextNameCount = static_cast<int>(TextName::BANNER_PITCH_TEXT) + 1;
+inline constexpr int kTextNameCount = static_cast<int>(TextName::NOT_NOW_TEXT) + 1;
 
 // The member name of a text ("SOUND"); "Default" for Default.
 std::string_view KeyOf(TextName name);

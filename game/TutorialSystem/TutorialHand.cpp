@@ -73,7 +73,7 @@ void TutorialHand::SetHandPos(engine::Transform& parent) {
   ToCanvas();
   follow_ = &parent;
   mode_ = Mode::FollowTransform;
-  PlaceAtWorld(parent.position() + Vec3{0, 0, -kDepthOffset});
+  PlaceAtWorld(parent.position());
 }
 
 void TutorialHand::SetHandPos(Vec3 pos) {
@@ -85,7 +85,7 @@ void TutorialHand::SetHandPos(Vec3 pos) {
 void TutorialHand::Detach() {
   pointedElement_.Reset();
   if (mode_ == Mode::FollowTransform) {
-    if (engine::Transform* f = follow_.Get()) point_ = f->position() + Vec3{0, 0, -kDepthOffset};
+    if (engine::Transform* f = follow_.Get()) point_ = f->position();
     mode_ = Mode::WorldPoint;
   } else if (mode_ == Mode::Canvas) {
     ToCanvas();
@@ -95,14 +95,14 @@ void TutorialHand::Detach() {
 
 Vec3 TutorialHand::worldPoint() const {
   if (mode_ == Mode::FollowTransform)
-    if (engine::Transform* f = follow_.Get()) return f->position() + Vec3{0, 0, -kDepthOffset};
+    if (engine::Transform* f = follow_.Get()) return f->position();
   return point_;
 }
 
 void TutorialHand::LoopTowards(Vec3 target, float seconds) {
   glide_.Kill();
   const Vec3 from = point_;
-  const Vec3 to = target + Vec3{0, 0, -kDepthOffset};
+  const Vec3 to = target;
   glide_ = engine::Tween::FromTo([this](Vec3 v) { point_ = v; }, from, to, seconds)
                .SetEase(engine::Ease::OutQuad)
                .SetLoops(-1, engine::LoopType::Restart)
@@ -126,7 +126,7 @@ void TutorialHand::PlaceAtWorld(Vec3 worldPos) {
 void TutorialHand::LateUpdate() {
   if (mode_ == Mode::FollowTransform) {
     if (engine::Transform* f = follow_.Get())
-      PlaceAtWorld(f->position() + Vec3{0, 0, -kDepthOffset});
+      PlaceAtWorld(f->position());
   } else if (mode_ == Mode::WorldPoint) {
     PlaceAtWorld(point_);
   }

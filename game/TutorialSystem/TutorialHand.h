@@ -29,6 +29,8 @@ class TutorialHand : public engine::Component {
   Tandrel::Event<> OnHandPressed;
   Tandrel::Event<> OnHandReleased;
 
+  // Towards the viewer on the canvas. A point of the world is shown where the camera sees it:
+  // an offset along the world's depth would move it on the screen, the camera being tilted.
   static constexpr float kDepthOffset = 3;
 
   // A world point as a local point of the canvas, through the camera.

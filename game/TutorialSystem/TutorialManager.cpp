@@ -22,6 +22,7 @@ void TutorialManager::Start() {
     return;
   }
   Tandrel::GameManager::Instance()->GameStart.Add(this, &TutorialManager::StartTutorial);
+  Tandrel::GameManager::Instance()->GameWin.Add(this, &TutorialManager::OnGameWin);
   ActionManager::OnBannerActivated.Add(this, &TutorialManager::OnBannerActivated);
 }
 
@@ -60,6 +61,8 @@ void TutorialManager::StartBuyStepTutorial() {
     return;
   }
   phase_ = Phase::Buy;
+  // The hint says what the hand asks for, as the later steps' hints do.
+  ShowInfo(TutorialStep::BuyStep);
   ShowPanel(true);
   ShowHand(true);
   if (TutorialHand* hand = tutoHand.Get()) {
@@ -73,6 +76,7 @@ void TutorialManager::EndBuyStepTutorial() {
   // Once, however many presses arrive.
   if (phase_ != Phase::Buy) return;
   phase_ = Phase::Waiting;
+  ShowInfoBox(false);
   ShowPanel(false);
   ShowHand(false);
   if (engine::Transform* button = buttonPos.Get()) AnimateButton(*button);
@@ -207,6 +211,12 @@ void TutorialManager::EndTutorial() {
         engine::Destroy(&gameObject());
       },
       this);
+}
+
+void TutorialManager::OnGameWin() {
+  ShowInfoBox(false);
+  ShowPanel(false);
+  ShowHand(false);
 }
 
 void TutorialManager::AnimateButton(engine::Transform& button) {

@@ -55,6 +55,9 @@ class TutorialManager : public engine::Component {
   void EndRotateStep();
   void EndTutorial();
   void AnimateButton(engine::Transform& button);
+  // The level's end panel takes the screen: the hand, the dimming and the hint step aside (the
+  // step is taken up again with the next scene).
+  void OnGameWin();
 
   // The current step's situation, for tools that watch the tutorial.
   enum class Phase { Waiting, Buy, Drag, Rotate, WaitingForSpike, Done };

@@ -1,5 +1,6 @@
 #include "services/review/review_service.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/world.h"
@@ -22,7 +23,10 @@ ReviewService::ReviewService(engine::World& world, ReviewServiceSettings setting
 
 ReviewService& ReviewService::Of(engine::World& world) {
   if (auto* found = world.GetSystem<ReviewService>()) return *found;
-  return world.AddSystem<ReviewService>(world);
+  ReviewServiceSettings settings;
+  // On the wall clock a person is playing: the dialog waits for an answer.
+  settings.waitForPlayer = !world.time().manualClock;
+  return world.AddSystem<ReviewService>(world, settings);
 }
 
 ReviewErrorCode ReviewService::NextError(std::vector<ReviewErrorCode>& errors) {
@@ -47,8 +51,17 @@ std::shared_ptr<ReviewOperation> ReviewService::LaunchReviewFlow(const ReviewInf
   return op;
 }
 
+void ReviewService::Answer(int stars) {
+  if (!dialog_) return;
+  lastAnswer_ = std::clamp(stars, 0, 5);
+  dialog_->error = ReviewErrorCode::NoError;
+  dialog_->isDone = true;
+  dialog_.reset();
+}
+
 void ReviewService::BeginFrame() {
   const double now = world_.time().unscaledTime;
+  if (dialog_ && !settings_.waitForPlayer && now + 1e-9 >= dialogSince_ + settings_.unattendedSeconds) Answer(0);
   for (size_t i = 0; i < pending_.size();) {
     if (pending_[i].due > now + 1e-9) {
       ++i;
@@ -57,10 +70,19 @@ void ReviewService::BeginFrame() {
     Pending p = std::move(pending_[i]);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
     p.operation->error = p.error;
-    if (p.error == ReviewErrorCode::NoError) {
-      if (p.launch) ++dialogsShown_;
-      else p.operation->info = std::make_shared<ReviewInfo>(ReviewInfo{nextInfo_++});
+    if (p.error == ReviewErrorCode::NoError && p.launch) {
+      // The dialog comes up; the launch ends with the answer. One dialog at a time: a second
+      // launch while one is up ends at once, as the platform lets only one show.
+      if (dialog_) {
+        p.operation->isDone = true;
+        continue;
+      }
+      ++dialogsShown_;
+      dialog_ = std::move(p.operation);
+      dialogSince_ = now;
+      continue;
     }
+    if (p.error == ReviewErrorCode::NoError) p.operation->info = std::make_shared<ReviewInfo>(ReviewInfo{nextInfo_++});
     p.operation->isDone = true;
   }
 }

@@ -193,9 +193,9 @@ TEST(AdFacadeTest, TheGameIsSilentWhileAFullScreenAdIsUpAndHeardAgainAfter) {
     engine::Mixer& speaker = audio.ListenWithoutDevice(16000);
     std::vector<float> buffer;
     // The loudest sample of the next tenth of a second.
-    auto listen = [&] {
-      buffer.assign(1600 * 2, 0);
-      speaker.Mix(buffer.data(), 1600);
+    auto listen = [&](int frames = 1600) {
+      buffer.assign(static_cast<size_t>(frames) * 2, 0);
+      speaker.Mix(buffer.data(), frames);
       float peak = 0;
       for (float v : buffer) peak = std::max(peak, std::abs(v));
       return peak;
@@ -218,6 +218,8 @@ TEST(AdFacadeTest, TheGameIsSilentWhileAFullScreenAdIsUpAndHeardAgainAfter) {
     else ActionManager::ShowInterstitialAd({}, {});
     ads.world->StepFrames(1);
     if (!c.failsToDisplay) {
+      // The sound fades out within a few milliseconds (a cut clicks), then nothing.
+      listen(static_cast<int>(engine::Mixer::kFadeSeconds * 1.5f * 16000));
       EXPECT_EQ(listen(), 0) << "silent as the ad comes up";
       ads.Seconds(c.adSeconds / 2);
       ASSERT_NE(ads.network().shown(), nullptr);

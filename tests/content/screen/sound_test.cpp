@@ -148,6 +148,7 @@ TEST_F(SoundTest, MusicLoopsWhileTheSettingIsOnAndFollowsItsVolume) {
     SCOPED_TRACE(step.what);
     step.act();
     world->StepFrames(3);
+    Listen(engine::Mixer::kFadeSeconds * 1.5f);  // what stops fades out, it is not cut
     EXPECT_EQ(Listen(2) > 0.01f, step.heard);
   }
   // Twenty seconds on: a loop, still playing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,12 +233,70 @@ TEST(Mixer, VolumePitchLoopAndEnd) {
   mixer.Stop(v);
   EXPECT_EQ(mixer.activeVoices(), 0);
 
-  // Two loud voices are clipped, not wrapped around.
+  // Two loud voices are held under full scale, not clipped nor wrapped around.
   auto loud = std::make_shared<AudioClip>("loud", std::vector<float>(4, 0.9f), 1, 100);
   mixer.Start(loud, 1, 1, false);
   mixer.Start(loud, 1, 1, false);
   mixer.Mix(out.data(), 2);
-  EXPECT_FLOAT_EQ(out[0], 1.0f);
+  EXPECT_NEAR(out[0], Mixer::kCeiling, 1e-6f);
+}
+
+// A sine of 440 Hz moves at most this much from one sample to the next at 48 kHz; a cut, a jump
+// in volume or a start in the middle of a wave jumps far more and is heard as a click.
+TEST(Mixer, StopsStartsAndVolumeChangesGlideAndLoudMixesAreLimited) {
+  constexpr int kRate = 48000;
+  std::vector<float> wave(kRate);
+  for (int i = 0; i < kRate; ++i) wave[i] = 0.8f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / kRate);
+  auto sine = std::make_shared<AudioClip>("sine", wave, 1, kRate);
+  const float smooth = 0.8f * 2 * 3.14159265f * 440 / kRate * 1.1f;
+  Mixer mixer(kRate);
+  std::vector<float> out(2 * 2400);
+  float last = 0;
+  auto largestStep = [&](int frames) {
+    mixer.Mix(out.data(), frames);
+    float largest = 0;
+    for (int f = 0; f < frames; ++f) {
+      largest = std::max(largest, std::abs(out[2 * f] - last));
+      last = out[2 * f];
+    }
+    return largest;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Mixer::VoiceId)> change;
+  };
+  const Case cases[] = {
+      {"stopped in the middle", [&](Mixer::VoiceId v) { mixer.Stop(v); }},
+      {"silenced at once", [&](Mixer::VoiceId v) { mixer.Set(v, 0, 1, true); }},
+      {"turned up at once", [&](Mixer::VoiceId v) { mixer.Set(v, 1, 1, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mixer.StopAll();
+    last = 0;
+    // Resumed a little way into the clip, as a sound is after a pause.
+    const Mixer::VoiceId v = mixer.Start(sine, 0.3f, 1, true, 0.1234);
+    EXPECT_LE(largestStep(1200), smooth) << "fades in";
+    c.change(v);
+    EXPECT_LE(largestStep(2400), smooth);
+  }
+  EXPECT_EQ(mixer.activeVoices(), 1) << "the stopped voice is gone, the others play";
+
+  // A purchase and a turn together: each near full scale, their sum held at the ceiling.
+  mixer.StopAll();
+  mixer.Start(sine, 1, 1, false);
+  mixer.Start(sine, 1, 1.5f, false);
+  mixer.Start(sine, 1, 0.75f, false);
+  mixer.Mix(out.data(), 2400);
+  float peak = 0;
+  int atFullScale = 0;
+  for (float v : out) {
+    peak = std::max(peak, std::abs(v));
+    atFullScale += std::abs(v) >= 0.999f;
+  }
+  EXPECT_LE(peak, Mixer::kCeiling + 1e-5f);
+  EXPECT_GT(peak, 0.8f);
+  EXPECT_EQ(atFullScale, 0);
 }
 
 namespace {
@@ -310,6 +369,7 @@ TEST(AudioListenTest, AOneShotDestroyedWithItsObjectIsHeardToTheEndALoopStops) {
     Destroy(&source.gameObject());
     world.StepFrames(1);
     EXPECT_EQ(AudioSystem::Of(world)->playingCount(), 0u);
+    Peak(mixer, Mixer::kFadeSeconds * 1.5f);  // a stopped loop fades out, it is not cut
     EXPECT_EQ(Peak(mixer, 0.1f) > 0.01f, c.heardAfterDestroy);
   }
   EXPECT_EQ(Peak(mixer, 1), 0) << "and then silence";
