@@ -1,7 +1,8 @@
-// A document as the remote configuration service fetches it from a server: bounded while it is
-// parsed, then turned into key/value texts.
+// Documents as the game fetches them from a server: the remote configuration (bounded while it is
+// parsed, then turned into key/value texts) and the video clips of the cross-promotion card.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "services/http/bounded_json.h"
 #include "services/remote_config/remote_config_service.h"
+#include "services/video/VideoClip.h"
 
 using services::RemoteConfigService;
 
@@ -29,11 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Small bounds, so that the fuzzer reaches each of them with short inputs.
   const services::JsonLimits tight{64, 3, 4};
-  nlohmann::ordered_json doc;
+  nlohmann::json doc;
   if (services::ParseBoundedJson(input, tight, doc, why)) {
     if (input.size() > tight.maxBytes) __builtin_trap();
     (void)doc.dump();
   } else if (!doc.is_null()) {
+    __builtin_trap();
+  }
+
+  std::string error;
+  if (std::optional<services::VideoClip> clip = services::VideoClip::Parse(input, error)) {
+    if (clip->frames.empty() || clip->frames.size() > static_cast<size_t>(services::VideoClip::kMaxFrames)) __builtin_trap();
+    for (const auto& frame : clip->frames)
+      if (frame.size() != static_cast<size_t>(clip->width) * static_cast<size_t>(clip->height)) __builtin_trap();
+  } else if (error.empty()) {
     __builtin_trap();
   }
   return 0;

@@ -16,7 +16,7 @@ std::string RemoteParameters::ToJson() const {
   nlohmann::ordered_json doc;
   doc["tag"] = tag;
   doc["remoteParams"] = std::move(params);
-  return doc.dump(4);
+  return doc.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 RemoteParameters RemoteParameters::FromJson(const std::string& text) {
@@ -24,7 +24,7 @@ RemoteParameters RemoteParameters::FromJson(const std::string& text) {
   // entry per key the service may deliver.
   const services::JsonLimits limits{std::numeric_limits<std::size_t>::max(), 8,
                                     services::RemoteConfigService::kMaxKeys};
-  nlohmann::ordered_json doc;
+  nlohmann::json doc;
   std::string why;
   if (!services::ParseBoundedJson(text, limits, doc, why)) throw std::runtime_error("the text is " + why);
   if (!doc.is_object()) throw std::runtime_error("the remote parameters are not a JSON object");

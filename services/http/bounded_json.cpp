@@ -1,5 +1,6 @@
 #include "services/http/bounded_json.h"
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,10 @@ struct BeyondLimit {
 // Follows the parse: one entry per open object or list (is it a list, members so far).
 class LimitWatch {
  public:
-  explicit LimitWatch(const JsonLimits& limits) : limits_(limits) {}
+  LimitWatch(const JsonLimits& limits, std::vector<std::string>* outerKeys) : limits_(limits), outerKeys_(outerKeys) {}
 
-  bool operator()(int, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
-    using Event = nlohmann::ordered_json::parse_event_t;
+  bool operator()(int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
     switch (event) {
       case Event::object_start:
       case Event::array_start:
@@ -34,6 +35,10 @@ class LimitWatch {
         break;
       case Event::key:
         Member();
+        if (outerKeys_ && open_.size() == 1 && parsed.is_string()) {
+          const std::string& key = parsed.get_ref<const std::string&>();
+          if (seen_.insert(key).second) outerKeys_->push_back(key);
+        }
         break;
       case Event::value:
         if (InList()) Member();
@@ -50,30 +55,35 @@ class LimitWatch {
   }
 
   const JsonLimits& limits_;
+  std::vector<std::string>* outerKeys_;
+  std::unordered_set<std::string> seen_;
   std::vector<std::pair<bool, std::size_t>> open_;
 };
 
 }  // namespace
 
-bool ParseBoundedJson(std::string_view text, const JsonLimits& limits, nlohmann::ordered_json& out, std::string& why) {
+bool ParseBoundedJson(std::string_view text, const JsonLimits& limits, nlohmann::json& out, std::string& why,
+                      std::vector<std::string>* outerKeys) {
   out = nullptr;
+  if (outerKeys) outerKeys->clear();
   if (text.size() > limits.maxBytes) {
     why = "larger than " + std::to_string(limits.maxBytes) + " bytes";
     return false;
   }
-  LimitWatch watch(limits);
+  LimitWatch watch(limits, outerKeys);
   try {
-    out = nlohmann::ordered_json::parse(text.begin(), text.end(), std::ref(watch));
+    out = nlohmann::json::parse(text.begin(), text.end(), std::ref(watch));
     return true;
   } catch (const BeyondLimit& e) {
     why = e.why;
-  } catch (const nlohmann::ordered_json::parse_error& e) {
+  } catch (const nlohmann::json::parse_error& e) {
     // The parser's own message quotes the text, which may hold a token: give the place only.
     why = "not valid JSON (at byte " + std::to_string(e.byte) + ")";
   } catch (const std::exception&) {
     why = "not valid JSON";
   }
   out = nullptr;
+  if (outerKeys) outerKeys->clear();
   return false;
 }
 

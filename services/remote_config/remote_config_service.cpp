@@ -53,19 +53,22 @@ double RealTime() { return engine::World::HasCurrent() ? engine::World::Current(
 
 bool RemoteConfigService::ParseDocument(std::string_view body, Values& out, std::string& why) {
   out.clear();
-  nlohmann::ordered_json doc;
+  nlohmann::json doc;
+  std::vector<std::string> order;
   const JsonLimits limits{kMaxDocumentBytes, kMaxDocumentDepth, kMaxKeys};
-  if (!ParseBoundedJson(body, limits, doc, why)) return false;
+  if (!ParseBoundedJson(body, limits, doc, why, &order)) return false;
   if (!doc.is_object()) {
     why = "not a JSON object";
     return false;
   }
-  // The parse merged repeated keys (the last value wins), so each key comes once.
-  out.reserve(doc.size());
-  for (const auto& item : doc.items())
-    out.emplace_back(item.key(), item.value().is_string() ? item.value().get<std::string>()
-                                                          : item.value().dump(-1, ' ', false,
-                                                                              nlohmann::ordered_json::error_handler_t::replace));
+  // Each key once, in the document's order; a repeated key has its last value.
+  out.reserve(order.size());
+  for (std::string& key : order) {
+    const nlohmann::json& value = doc[key];
+    std::string text = value.is_string() ? value.get<std::string>()
+                                         : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.emplace_back(std::move(key), std::move(text));
+  }
   return true;
 }
 

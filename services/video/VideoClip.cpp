@@ -14,7 +14,7 @@ int Hex(char c) {
   return -1;
 }
 
-std::optional<engine::Color> ReadColor(const nlohmann::ordered_json& value) {
+std::optional<engine::Color> ReadColor(const nlohmann::json& value) {
   if (!value.is_string()) return std::nullopt;
   const std::string text = value.get<std::string>();
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
@@ -37,15 +37,15 @@ std::optional<VideoClip> VideoClip::Parse(std::string_view text, std::string& er
   // Bounded while it is parsed: a download of brackets alone would otherwise be built into millions
   // of nested lists before the parser saw that they never close.
   const JsonLimits limits{kMaxBytes, 4, static_cast<std::size_t>(kMaxFrames)};
-  nlohmann::ordered_json json;
+  nlohmann::json json;
   std::string why;
   if (!ParseBoundedJson(text, limits, json, why)) return fail("the clip is " + why);
   if (!json.is_object()) return fail("not a JSON object");
   if (json.value("format", std::string()) != "trapfall-video") return fail("not a video clip");
   VideoClip clip;
-  const nlohmann::ordered_json& w = json["width"];
-  const nlohmann::ordered_json& h = json["height"];
-  const nlohmann::ordered_json& fps = json["fps"];
+  const nlohmann::json& w = json["width"];
+  const nlohmann::json& h = json["height"];
+  const nlohmann::json& fps = json["fps"];
   if (!w.is_number_integer() || !h.is_number_integer()) return fail("width and height must be whole numbers");
   clip.width = w.get<int>();
   clip.height = h.get<int>();
@@ -53,18 +53,18 @@ std::optional<VideoClip> VideoClip::Parse(std::string_view text, std::string& er
     return fail("a clip is 1 to " + std::to_string(kMaxSide) + " pixels on each side");
   if (!fps.is_number() || !(fps.get<double>() > 0) || fps.get<double>() > 120) return fail("fps must be above 0 and at most 120");
   clip.fps = fps.get<float>();
-  const nlohmann::ordered_json& palette = json["palette"];
+  const nlohmann::json& palette = json["palette"];
   if (!palette.is_array() || palette.empty() || palette.size() > 16) return fail("the palette holds 1 to 16 colours");
-  for (const nlohmann::ordered_json& c : palette) {
+  for (const nlohmann::json& c : palette) {
     std::optional<engine::Color> color = ReadColor(c);
     if (!color) return fail("a palette colour is not \"#RRGGBB\"");
     clip.palette.push_back(*color);
   }
-  const nlohmann::ordered_json& frames = json["frames"];
+  const nlohmann::json& frames = json["frames"];
   if (!frames.is_array() || frames.empty() || frames.size() > kMaxFrames)
     return fail("a clip has 1 to " + std::to_string(kMaxFrames) + " frames");
   const size_t pixels = static_cast<size_t>(clip.width) * static_cast<size_t>(clip.height);
-  for (const nlohmann::ordered_json& frame : frames) {
+  for (const nlohmann::json& frame : frames) {
     if (!frame.is_string() || frame.get_ref<const std::string&>().size() != pixels)
       return fail("every frame has one digit per pixel");
     std::vector<uint8_t> indices(pixels);

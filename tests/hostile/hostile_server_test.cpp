@@ -170,6 +170,19 @@ std::vector<Case> Cases() {
                                       {"interstitial_fill_time", "\"0\""},
                                       {"rate_us_request_delay", "\"0\""},
                                       {"coffee_break_loading_bar_status", "\"true\""}}))}}; }},
+      {"RemoteMoneyValuesAtTheLimits",
+       [=] { return Routes{{kRemote, Whole(RemoteConfig({{"interstitial_time", "\"1\""},
+                                                         {"interstitial_fill_time", "\"0\""},
+                                                         {"coffee_break_gift_amount", "\"-2147483648\""},
+                                                         {"coffee_break_rw_button_status", "\"true\""},
+                                                         {"coffee_break_rw_button_multiplier", "\"2147483647\""},
+                                                         {"rewarded_active", "\"true\""}}))}}; }},
+      {"RemoteGiftAtTheLargestInteger",
+       [=] { return Routes{{kRemote, Whole(RemoteConfig({{"interstitial_time", "\"1\""},
+                                                         {"interstitial_fill_time", "\"0\""},
+                                                         {"coffee_break_gift_amount", "\"2147483647\""},
+                                                         {"coffee_break_rw_button_status", "\"true\""},
+                                                         {"coffee_break_rw_button_multiplier", "\"-2147483648\""}}))}}; }},
       {"RemoteDocumentCutOff", [=] { return Routes{{kRemote, Whole(RemoteConfig().substr(0, 200))}}; }},
       {"RemoteDocumentNotAnObject", [=] { return Routes{{kRemote, Whole("[\"interstitial_time\", \"30\"]")}}; }},
       {"RemoteDocumentWithBadBytes", [=] { return Routes{{kRemote, Whole("{\"interstitial_time\": \"3\xff\xfe\", \"a\": \"\\ud800\"}")}}; }},
@@ -350,6 +363,7 @@ TEST_P(HostileServer, TheGameRunsOnAndKeepsTheProgress) {
   EXPECT_EQ(second.status, 0) << second.err;
   const Progress after = ProgressIn(data, dir);
   EXPECT_GE(after.prefs.value("Level", 1), before.prefs.value("Level", 1));
+  EXPECT_GE(after.prefs.value("Money", 0), 0) << "money is never taken below nothing";
   const std::vector<int> unlockedBefore = Unlocked(before.layout), unlockedAfter = Unlocked(after.layout);
   for (int kind : unlockedBefore)
     EXPECT_NE(std::find(unlockedAfter.begin(), unlockedAfter.end(), kind), unlockedAfter.end())
