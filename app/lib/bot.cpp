@@ -49,6 +49,10 @@ using engine::Vec3;
 constexpr int kDragFrames = 20;
 // How near a falling chibi must pass a cell to warm it.
 constexpr float kHeatRadius = 1.3f;
+// A falling chibi slower than this, above the floor, for this long, lies on a trap.
+constexpr float kRestingSpeed = 0.6f;
+constexpr float kFloorY = -6.63f;
+constexpr int kRestingFrames = 60 * 6;
 
 engine::RectTransform* RectOf(const engine::Component& c) {
   return c.gameObject().GetComponent<engine::RectTransform>();
@@ -236,6 +240,8 @@ void Bot::Look(engine::World& w) {
   if (chibisChanged || healthChanged) {
     chibiHealth_.clear();
     for (ChibiStateMachine* chibi : chibis_.all()) chibiHealth_.push_back(chibi->GetComponentInChildren<Health>(true));
+    restingFrames_.resize(chibiHealth_.size(), 0);
+    restingTries_.resize(chibiHealth_.size(), 0);
   }
   if (!cellsChanged) return;
   // Room for every cell in the lists it ranks and picks from, so acting takes no heap block.
@@ -256,8 +262,15 @@ void Bot::Watch() {
     if (!chibi->gameObject().activeInHierarchy()) continue;
     Health* health = chibiHealth_[i];
     engine::Rigidbody* body = chibi->chibibody.Get();
-    if (!health || !health->IsDamagable || !body) continue;
+    if (!health || !health->IsDamagable || !body) {
+      restingFrames_[i] = restingTries_[i] = 0;
+      continue;
+    }
     const Vec3 p = body->transform().position();
+    const Vec3 v = body->velocity();
+    // Still, well above the floor, while falling: lying on a trap.
+    const bool resting = v.x * v.x + v.y * v.y + v.z * v.z < kRestingSpeed * kRestingSpeed && p.y > kFloorY + 1.5f;
+    restingFrames_[i] = resting ? restingFrames_[i] + 1 : 0;
     cells_.ForEachActive([&](CellController* cell) {
       const Vec3 c = cell->transform().position();
       const float dx = p.x - c.x, dy = p.y - c.y;
@@ -529,6 +542,43 @@ bool Bot::Sell(engine::World& w) {
   return true;
 }
 
+bool Bot::FreeRestingChibi(engine::World& w) {
+  const std::vector<ChibiStateMachine*>& chibis = chibis_.all();
+  for (size_t i = 0; i < chibis.size() && i < restingFrames_.size(); ++i) {
+    if (restingFrames_[i] < kRestingFrames || !chibis[i]->gameObject().activeInHierarchy()) continue;
+    engine::Rigidbody* body = chibis[i]->chibibody.Get();
+    if (!body) continue;
+    const Vec3 p = body->transform().position();
+    // The trap it lies on: the occupied cell nearest below it.
+    CellController* under = nullptr;
+    float best = 1e9f;
+    cells_.ForEachActive([&](CellController* cell) {
+      if (!cell->HasObstacle()) return;
+      const Vec3 c = cell->transform().position();
+      const float d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
+      if (d < best) {
+        best = d;
+        under = cell;
+      }
+    });
+    restingFrames_[i] = 0;
+    if (!under) continue;
+    const int tries = restingTries_[i]++;
+    CellController* free = nullptr;
+    if (tries % 2 == 1)
+      cells_.ForEachActive([&](CellController* cell) {
+        if (!free && !cell->HasObstacle()) free = cell;
+      });
+    if (free) {
+      Drag(w, ScreenOf(w, under->transform().position()), ScreenOf(w, free->transform().position()), "trap from under a chibi");
+    } else {
+      Tap(w, ScreenOf(w, under->transform().position()), "turn under a chibi", 2);
+    }
+    return true;
+  }
+  return false;
+}
+
 bool Bot::Reposition(engine::World& w) {
   const int64_t frame = w.time().frameCount;
   if (moveFrames_ <= 0 || frame - lastRepositionFrame_ < moveFrames_) return false;
@@ -661,6 +711,7 @@ void Bot::Tick(engine::World& w) {
   if (VisitModules(w)) return;
   auto* tutorial = tutorials_.First();
   const bool spikeWanted = tutorial && tutorial->phase() == TutorialManager::Phase::WaitingForSpike;
+  if (!spikeWanted && FreeRestingChibi(w)) return;
   if (Buy(w, spikeWanted)) return;
   if (!spikeWanted && Sell(w)) return;
   if (!spikeWanted && BuyWithAd(w)) return;

@@ -135,6 +135,9 @@ class Bot {
   bool Reposition(engine::World& world);
   // True while it looks away, or from the frame its patience ran out.
   bool Distracted(engine::World& world);
+  // A falling chibi has come to rest on a trap and would never reach the floor: as a person would, it
+  // turns that trap, and moves it away if turning did not shake the chibi off.
+  bool FreeRestingChibi(engine::World& world);
   bool TurnOne(engine::World& world);
   bool TapField(engine::World& world);
   // Now and then (every third level), as a person would: a look at the settings (a switch flipped
@@ -204,6 +207,9 @@ class Bot {
   Watched<Tandrel::InterstitialCoffeeBreak> coffeeBreaks_;
   // The health of each chibi kept, in the order of chibis_.all().
   std::vector<Health*> chibiHealth_;
+  // Frames each chibi has rested in the air while falling, and the turns it took to shake it off.
+  std::vector<int> restingFrames_;
+  std::vector<int> restingTries_;
   // The connection panels of both scenes, looked at before anything else.
   Watched<Tandrel::SDKNetworkFailedPanel> startupPanels_;
   Watched<Tandrel::NetworkErrorPanel> errorPanels_;

@@ -139,10 +139,11 @@ FigureChange Change(const std::string& skill, int level, const std::string& figu
 
 void AddWholeRun(const std::string& skill, const SweepOutput& older, const SweepOutput& newer, Comparison& out) {
   auto perSeed = [&](const SweepOutput& o, int what) {
-    std::map<uint32_t, double> seconds, revenue, wins, games;
+    std::map<uint32_t, double> seconds, revenue, wins, games, winning;
     for (const GameRecord& g : o.games)
       if (g.skill == skill && Ended(g)) {
         seconds[g.seed] += g.realSeconds;
+        if (g.outcome == Outcome::Won) winning[g.seed] += g.realSeconds;
         revenue[g.seed] += g.revenue;
         wins[g.seed] += g.outcome == Outcome::Won;
         games[g.seed] += 1;
@@ -154,12 +155,14 @@ void AddWholeRun(const std::string& skill, const SweepOutput& older, const Sweep
       if (what == 1) v[seed] = wins[seed] / (s / 3600);
       if (what == 2) v[seed] = s;
       if (what == 3) v[seed] = wins[seed] / games[seed];
+      if (what == 4 && wins[seed] > 0) v[seed] = winning[seed] / wins[seed];
     }
     return v;
   };
-  const char* names[] = {"revenue per hour", "levels won per hour", "play time, all levels", "share of levels won"};
-  const char* units[] = {"$/h", "/h", "s", "%"};
-  for (int what = 0; what < 4; ++what)
+  const char* names[] = {"revenue per hour", "levels won per hour", "play time, all levels", "share of levels won",
+                         "time to win a level (mean)"};
+  const char* units[] = {"$/h", "/h", "s", "%", "s"};
+  for (int what = 0; what < 5; ++what)
     out.figures.push_back(Change(skill, 0, names[what], units[what], perSeed(older, what), perSeed(newer, what)));
 }
 

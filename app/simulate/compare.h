@@ -8,7 +8,8 @@
 
 namespace app::simulate {
 
-// One figure of one player on one level (level 0: the player's whole run), OLD against NEW.
+// One figure of one player on one level (level 0: the player's whole run), OLD against NEW. Times of a
+// level are in seconds of game time; the whole run's in seconds of real play, ads and panels included.
 struct FigureChange {
   std::string skill;
   int level = 0;

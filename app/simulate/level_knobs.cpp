@@ -72,6 +72,28 @@ std::vector<LevelKnobs> ReadKnobs(const fs::path& resources, int first, int last
     if (j.contains("route") && j["route"].is_object()) {
       const auto& route = j["route"];
       k.speed = Get<double>(route, "speedPerSecond", 0);
+      // From the spawn waypoint along each "next" to the fall point.
+      std::map<std::string, const nlohmann::json*> byName;
+      if (route.contains("waypoints") && route["waypoints"].is_array())
+        for (const auto& p : route["waypoints"])
+          if (p.is_object() && p.contains("name") && p["name"].is_string()) byName[p["name"].get<std::string>()] = &p;
+      auto at = [](const nlohmann::json& p, size_t i) {
+        return p.contains("position") && p["position"].is_array() && p["position"].size() > i &&
+                       p["position"][i].is_number()
+                   ? p["position"][i].get<double>()
+                   : 0.0;
+      };
+      std::string name = route.value("spawnWaypoint", std::string());
+      double length = 0;
+      for (size_t steps = 0; steps < byName.size() && byName.count(name); ++steps) {
+        const nlohmann::json& p = *byName[name];
+        const std::string next = p.value("next", std::string());
+        if (!byName.count(next)) break;
+        const nlohmann::json& q = *byName[next];
+        length += std::hypot(at(q, 0) - at(p, 0), at(q, 1) - at(p, 1), at(q, 2) - at(p, 2));
+        name = next;
+      }
+      k.route = std::round(length * 10) / 10;
       if (route.contains("waypoints") && route["waypoints"].is_array())
         for (const auto& p : route["waypoints"])
           if (p.is_object() && p.value("isFallPoint", false) && p.contains("position") && p["position"].is_array() &&
@@ -93,7 +115,7 @@ std::vector<LevelKnobs> ReadKnobs(const fs::path& resources, int first, int last
 nlohmann::ordered_json ToJson(const LevelKnobs& k) {
   return {{"level", k.level},           {"waves", k.waves},         {"chibis", k.chibis},
           {"healthFirst", k.healthFirst}, {"healthLast", k.healthLast}, {"hitPoints", k.hitPoints},
-          {"speed", k.speed},           {"cells", k.cells},         {"drop", k.drop},
+          {"speed", k.speed},           {"route", k.route},         {"cells", k.cells},         {"drop", k.drop},
           {"startMoney", k.startMoney}, {"cheapestTrap", k.cheapestTrap}, {"deathPrice", k.deathPrice},
           {"damageMoney", k.damageMoney}};
 }
@@ -107,6 +129,7 @@ LevelKnobs KnobsFromJson(const nlohmann::json& j) {
   k.healthLast = Get<int>(j, "healthLast", 0);
   k.hitPoints = Get<int>(j, "hitPoints", 0);
   k.speed = Get<double>(j, "speed", 0);
+  k.route = Get<double>(j, "route", 0);
   k.cells = Get<int>(j, "cells", 0);
   k.drop = Get<double>(j, "drop", 0);
   k.startMoney = Get<int>(j, "startMoney", 0);
@@ -126,6 +149,7 @@ std::vector<std::string> KnobsApart(const LevelKnobs& level, const std::vector<c
       {"hit points", nullptr, &LevelKnobs::hitPoints}, {"chibis", nullptr, &LevelKnobs::chibis},
       {"waves", nullptr, &LevelKnobs::waves},          {"last wave's health", nullptr, &LevelKnobs::healthLast},
       {"cells", nullptr, &LevelKnobs::cells},          {"climb speed", &LevelKnobs::speed, nullptr},
+      {"route length", &LevelKnobs::route, nullptr},
       {"drop height", &LevelKnobs::drop, nullptr},     {"start money", nullptr, &LevelKnobs::startMoney},
       {"cheapest trap", nullptr, &LevelKnobs::cheapestTrap},
   };

@@ -20,6 +20,8 @@ struct LevelKnobs {
   // the route's climbing speed (units a second), the cells of the field, and how far above the
   // floor chibis are dropped
   double speed = 0;
+  // the way a chibi goes from the spawn point to the drop point
+  double route = 0;
   int cells = 0;
   double drop = 0;
   // the same on every level today, shown so a change to them shows beside the figures

@@ -161,7 +161,7 @@ std::string MoneyChart(const std::vector<LevelFigures>& levels, const std::strin
     s += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"><title>level " +
          std::to_string(f.level) + "</title></polyline>";
   }
-  s += Text(p.x0 + p.w / 2, h - 4, "seconds of play (a line per level: median balance; darker is later)", "middle", 10);
+  s += Text(p.x0 + p.w / 2, h - 4, "seconds of game time (a line per level: median balance; darker is later)", "middle", 10);
   return Svg(w, h, s, "money over time, " + skill);
 }
 
@@ -295,7 +295,7 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
   h += "<h2>Difficulty per player</h2>\n<div class=\"charts\"><div class=\"chart\"><h3>Share of games won within "
        "the player's patience</h3>" +
        CurveChart(levels, skills, first, last, true, "win share per level and player") +
-       "</div><div class=\"chart\"><h3>Median time to win (seconds of play)</h3>" +
+       "</div><div class=\"chart\"><h3>Median time to win (seconds of game time; the speed bar shortens the real wait)</h3>" +
        CurveChart(levels, skills, first, last, false, "time to win per level and player") + "</div></div>\n";
 
   h += "<h2>Sessions</h2>\n<p class=\"note\">A seed's levels in a row up to the first it did not win, where a real "
@@ -310,11 +310,11 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
          F(s.revenuePerHour.p25, 2) + "&ndash;$" + F(s.revenuePerHour.p75, 2) + ")</td></tr>\n";
   h += "</table>\n";
 
-  h += "<h2>Levels: the knobs beside the outcomes</h2>\n<table><tr><th rowspan=\"2\">level</th><th colspan=\"7\">"
+  h += "<h2>Levels: the knobs beside the outcomes</h2>\n<table><tr><th rowspan=\"2\">level</th><th colspan=\"8\">"
        "knobs</th>";
   for (const std::string& skill : skills) h += "<th colspan=\"4\">" + Escape(skill) + "</th>";
   h += "<th rowspan=\"2\" class=\"l\">off the curve</th></tr>\n<tr><th>waves</th><th>chibis</th><th>health</th>"
-       "<th>hit points</th><th>cells</th><th>climb</th><th>drop</th>";
+       "<th>hit points</th><th>cells</th><th>route</th><th>climb</th><th>drop</th>";
   for (size_t i = 0; i < skills.size(); ++i)
     h += "<th>won</th><th>time to win</th><th>gave up</th><th>revenue</th>";
   h += "</tr>\n";
@@ -335,10 +335,11 @@ std::string ReportHtml(const SweepOutput& output, const std::vector<LevelFigures
     if (k)
       h += "<td>" + std::to_string(k->waves) + "</td><td>" + std::to_string(k->chibis) + "</td><td>" +
            std::to_string(k->healthFirst) + "&ndash;" + std::to_string(k->healthLast) + "</td><td>" +
-           std::to_string(k->hitPoints) + "</td><td>" + std::to_string(k->cells) + "</td><td>" + F(k->speed, 1) +
+           std::to_string(k->hitPoints) + "</td><td>" + std::to_string(k->cells) + "</td><td>" + F(k->route, 1) +
+           "</td><td>" + F(k->speed, 2) +
            "</td><td>" + F(k->drop, 1) + "</td>";
     else
-      h += "<td colspan=\"7\">&ndash;</td>";
+      h += "<td colspan=\"8\">&ndash;</td>";
     for (const std::string& skill : skills) {
       const LevelFigures* f = figures(skill, level);
       if (!f || f->ended() == 0) {

@@ -110,7 +110,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args) {
               return true;
             });
   cli.Value(run, "--remote-config", "FILE",
-            "play under this remote configuration (an object of key\nto text value, served to the game as the backend\nserves it)",
+            "play under these remote values (an object of key to\ntext value) in place of the shipped document's; every\ngame fetches them at start-up",
             "--remote-config needs a file", [&o](const std::string& v) {
               if (v.empty()) return false;
               o.remoteConfig = v;

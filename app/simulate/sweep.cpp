@@ -285,13 +285,13 @@ Sweep::Sweep(SimOptions options, SweepSetup setup, fs::path outDir, std::string 
   info_.players = std::move(setup.players);
   if (options_.players) info_.playersFile = fs::absolute(*options_.players).string();
   if (options_.remoteConfig) info_.remoteFile = fs::absolute(*options_.remoteConfig).string();
+  // The shipped document, with the values a remote configuration file gives in place of its own.
   std::string unused;
-  if (setup.remote) {
-    info_.remote = std::move(*setup.remote);
-  } else if (auto shipped = ReadRemoteDocument(
-                 resources / "backend" / std::string(services::BackendServer::REMOTE_CONFIG_PATH).substr(1), unused)) {
+  if (auto shipped = ReadRemoteDocument(
+          resources / "backend" / std::string(services::BackendServer::REMOTE_CONFIG_PATH).substr(1), unused))
     info_.remote = std::move(*shipped);
-  }
+  if (setup.remote)
+    for (auto& [key, value] : *setup.remote) info_.remote[key] = value;
   info_.build = FileHash(worker_);
   info_.files = FileHashes(resources);
   info_.firstLevel = options_.firstLevel;
@@ -379,7 +379,8 @@ std::vector<GameRecord> Sweep::Run(Progress& progress) {
     ++done;
     ++played_;
     const bool reported = w.level >= info_.firstLevel;
-    if (!options_.keepTraces && (r.outcome == Outcome::Won || !reported)) finishedDirs.push_back(w.dir);
+    // A failed game's folder stays for its reproduction; a won or given-up one is done with.
+    if (!options_.keepTraces && (!IsFailure(r.outcome) || !reported)) finishedDirs.push_back(w.dir);
     if (reported) results.push_back(std::move(r));
   };
 

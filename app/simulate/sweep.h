@@ -48,7 +48,7 @@ struct RunInfo {
 // What a sweep plays with besides its options: the player models and the remote configuration.
 struct SweepSetup {
   std::vector<PlayerModel> players;
-  // none: the resources' shipped document
+  // values served in place of the resources' shipped document's; none: that document as it is
   std::optional<std::map<std::string, std::string>> remote;
 };
 

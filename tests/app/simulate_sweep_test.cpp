@@ -315,12 +315,12 @@ TEST_F(SimulateSweep, TheGamePlaysUnderTheRemoteConfigurationItIsServed) {
             0);
   const nlohmann::json summary = Summary("out");
   EXPECT_EQ(summary["run"]["remote"]["interstitial_time"], "12");
-  EXPECT_FALSE(summary["run"]["remote"].contains("rewarded_active")) << "exactly the document given is served";
+  EXPECT_EQ(summary["run"]["remote"]["rewarded_active"], "false") << "the shipped document's other values stay";
   const nlohmann::json& game = summary["games"][0];
   EXPECT_EQ(game["outcome"], "won");
   EXPECT_GE(game["coffeeBreaks"].get<int>(), 3) << "a break every 12 s of a level of about 90 s";
   const std::string trace = Read(out / "work" / "L1-expert-s3" / "trace.jsonl");
-  EXPECT_NE(trace.find(R"("event":"remote_config","keys":2,"source":"fetched")"), std::string::npos);
+  EXPECT_NE(trace.find(R"("event":"remote_config","keys":23,"source":"fetched")"), std::string::npos);
 
   std::ofstream(dir / "numbers.json") << R"({"interstitial_time": 12})";
   EXPECT_EQ(Main({"--remote-config", (dir / "numbers.json").string(), "--out", (dir / "no").string()}), 2);

@@ -17,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/GameManager.h"
+#include "framework/Scripts/Managers/LevelManager.h"
 #include "framework/Scripts/PrefManager.h"
 #include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/LevelController.h"
@@ -111,7 +112,8 @@ TEST_F(PlayLevelTest, LevelOnePlaysHeadlessFromGameStartToGameWin) {
 
 TEST_F(PlayLevelTest, EveryShippedLevelLoadsWithARouteAndWavesThatGrowHarder) {
   int previous = 0;
-  for (int n = 1; n <= 10; ++n) {
+  constexpr int kShipped = 30;
+  for (int n = 1; n <= kShipped; ++n) {
     Tandrel::PrefManager::SetLevel(n);
     world->LoadSceneNow("Main");
     auto* level = world->FindObjectOfType<LevelController>();
@@ -125,6 +127,12 @@ TEST_F(PlayLevelTest, EveryShippedLevelLoadsWithARouteAndWavesThatGrowHarder) {
     for (const auto& [logLevel, line] : world->log().Captured())
       EXPECT_NE(logLevel, engine::LogLevel::Error) << "level " << n << ": " << line;
   }
+  // After the last level the first one comes round again, harder levels and all.
+  EXPECT_EQ(Tandrel::LevelManager::WrappedLevelNumber(kShipped + 1, kShipped), 1);
+  Tandrel::PrefManager::SetLevel(kShipped + 1);
+  world->LoadSceneNow("Main");
+  ASSERT_NE(world->FindObjectOfType<LevelController>(), nullptr);
+  EXPECT_EQ(world->FindObjectOfType<LevelController>()->gameObject().name(), "Level 1");
 }
 
 // The hit volume is tested against everything it may meet at every step: only what acts on it.
