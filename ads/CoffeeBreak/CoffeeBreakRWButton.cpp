@@ -7,6 +7,7 @@
 #include "ads/Scripts/PublishingLink.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"
 
@@ -43,7 +44,7 @@ void CoffeeBreakRWButton::SetGiftText(int giftAmount) {
   char digits[24];
   const int gift = InterstitialCoffeeBreak::MultipliedGift(giftAmount, AdsRemote::CoffeeBreakRWButtonMultiplier());
   const std::string_view value(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, gift).ptr - digits));
-  giftText_.assign(infoContent);
+  giftText_.assign(infoContent.empty() ? LocalizedView(TextName::COFFEE_BREAK_OFFER_TEXT) : std::string_view(infoContent));
   ReplaceAll(giftText_, "{0}", value);
   // The same offer as the last break's is left as it stands.
   if (giftText_ != text->text()) text->SetText(giftText_);
@@ -60,7 +61,7 @@ void CoffeeBreakRWButton::OnClick() {
           if (engine::Button* button = b->rwButton.Get()) button->SetInteractable(false);
           b->OnCoffeeRWButtonClicked();
         } else if (ActionManager::ShowToastMessage) {
-          ActionManager::ShowToastMessage(kAdNotReadyToast);
+          ActionManager::ShowToastMessage(Localized(TextName::TOAST_MESSAGE_AD));
         }
       },
       [self](RewardedAdResult result, EventSourceType) {

@@ -18,13 +18,11 @@ namespace Tandrel {
 class CoffeeBreakRWButton : public engine::Component {
  public:
   engine::Ref<engine::Text> infoText;
-  // one placeholder {0}: the multiplied gift
-  std::string infoContent = "Watch & get {0}";
+  // one placeholder {0}: the multiplied gift; empty: the active language's offer text
+  std::string infoContent;
   Event<> OnCoffeeRWButtonClicked;
   Event<RewardedAdResult> OnCoffeeRWButtonProcessCompleted;
   engine::Ref<engine::Button> rwButton;
-
-  static constexpr const char* kAdNotReadyToast = "Ad is not ready!";
 
   void Awake() override;
   void OnEnable() override;

@@ -14,6 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "framework/DeviceClass/ObjectSizeSetter.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/MoneyDisplay/MoneyParticle.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/CalcUtils.h"
@@ -26,13 +27,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool show) {
   if (engine::GameObject* o = object.Get()) o->SetActive(show);
 }
 
-std::string Announcement(int gift) {
-  std::string text = InterstitialCoffeeBreak::kGiftAnnouncement;
-  text.replace(text.find("{0}"), 3, std::to_string(gift));
-  return text;
-}
 
 }  // namespace
+
+const std::string& InterstitialCoffeeBreak::Announcement(int gift) {
+  FillNumber(announcement_, LocalizedView(TextName::COFFEE_BREAK_GIFT_TEXT), gift);
+  return announcement_;
+}
 
 int InterstitialCoffeeBreak::RoundGift(int amount, int step) {
   if (step <= 0) return amount;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -40,8 +41,6 @@ class InterstitialCoffeeBreak : public engine::Component {
   int giftMultiplier = 1;
   int roundValue = 5;
 
-  static constexpr const char* kGiftAnnouncement = "+{0} Coin!";
-
   void Awake() override;
   void Start() override;
 
@@ -75,7 +74,10 @@ class InterstitialCoffeeBreak : public engine::Component {
   void PayGiftAndClose();
   void CloseBreak();
   void TraceBreak(const char* phase, int amount = -1) const;
+  // "+{0} Coin!" in the active language, written where the last one was.
+  const std::string& Announcement(int gift);
 
+  std::string announcement_;
   bool breakRunning_ = false;
   bool closing_ = false;
   // the interstitial asked for last answered that it could not play

@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "framework/Localization/LanguageInitializer.h"
 
 namespace Tandrel {
 
@@ -30,7 +31,9 @@ void CoffeeBreakLoadingBar::OnInterstitialListenerStarted(int targetInterTime) {
     bar->SetMaxValue(static_cast<float>(std::max(1, targetInterTime)));
     bar->SetValueWithoutNotify(0);
   }
-  if (engine::Text* caption = adBreakTimeText.Get()) caption->SetText(kCaption);
+  // Written only when it changes: every break ends here.
+  if (engine::Text* caption = adBreakTimeText.Get(); caption && caption->text() != LocalizedView(TextName::AD_BREAK_TEXT))
+    caption->SetText(std::string(LocalizedView(TextName::AD_BREAK_TEXT)));
   scaleEffectCompleted = false;
   Show(true);
 }

@@ -25,7 +25,6 @@ class CoffeeBreakLoadingBar : public engine::Component {
   bool scaleEffectCompleted = false;
   engine::Vec3 defaultSliderGOScale{1, 1, 1};
   static constexpr const char* BAR_BOUNCE_TWEEN_ID = "bar_bounce_tween_id";
-  static constexpr const char* kCaption = "Ad break";
 
   void Awake() override;
   void Start() override;

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "services/ads/ad_network.h"
 
 namespace content {
@@ -57,14 +58,24 @@ void AdOverlay::LateUpdate() {
                                   : 1000 + seconds;
   if (shownState != shownState_) {
     shownState_ = shownState;
-    if (engine::Text* t = title.Get()) t->SetText(rewarded ? "REWARDED AD" : "AD");
+    using Tandrel::LocalizedView;
+    using Tandrel::TextName;
+    if (engine::Text* t = title.Get()) {
+      const std::string_view shown = LocalizedView(rewarded ? TextName::REWARDED_AD_TEXT : TextName::AD_TEXT);
+      if (t->text() != shown) t->SetText(std::string(shown));
+    }
     if (engine::Text* t = countdown.Get()) {
-      std::string text;
-      if (rewarded)
-        text = ad->rewardGranted ? "Reward earned! \xE2\x9C\x93" : "Reward in " + std::to_string(shownState) + " s";
-      else
-        text = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap \xE2\x9C\x95 to go back";
-      t->SetText(text);
+      if (!rewarded && seconds > 0) {
+        Tandrel::FillNumber(countdownText_, LocalizedView(TextName::AD_ENDS_IN_TEXT), seconds);
+      } else if (rewarded && !ad->rewardGranted) {
+        Tandrel::FillNumber(countdownText_, LocalizedView(TextName::REWARD_IN_TEXT), shownState);
+      } else if (rewarded) {
+        countdownText_.assign(LocalizedView(TextName::REWARD_EARNED_TEXT));
+        countdownText_.append(" \xE2\x9C\x93");
+      } else {
+        countdownText_.assign(LocalizedView(TextName::AD_GO_BACK_TEXT));
+      }
+      t->SetText(countdownText_);
     }
   }
   if (engine::Image* bar = progress.Get())

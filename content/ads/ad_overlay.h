@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -34,6 +36,8 @@ class AdOverlay : public engine::Component {
   static inline engine::Ref<AdOverlay> instance;
   // what the texts show: the seconds left, -1 once rewarded; -2 for nothing yet
   int shownState_ = -2;
+  // the countdown's text, written where the last one was
+  std::string countdownText_;
 };
 
 // The banner ad drawn in the banner band while the network shows one.

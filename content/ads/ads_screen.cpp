@@ -10,6 +10,7 @@
 #include "ads/Scripts/MediationManager.h"
 #include "ads/Scripts/RateUsRequest.h"
 #include "content/ads/ad_overlay.h"
+#include "content/modules/module_kit.h"
 #include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -20,12 +21,17 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "framework/DeviceClass/ObjectSizeSetter.h"
+#include "framework/Localization/LanguageInitializer.h"
+#include "framework/Localization/TextLanguageUpdater.h"
 
 namespace content {
 namespace {
 
 using engine::Color;
 using engine::GameObject;
+using modules::LocalLabel;
+using modules::LocalLabelIn;
+using Tandrel::TextName;
 using engine::RectTransform;
 using engine::Vec2;
 using engine::Vec3;
@@ -72,11 +78,11 @@ void BuildBannerCanvas(engine::World& w) {
   ad.SetSizeDelta({-24, Tandrel::BannerCanvas::kTabletBase - 20});
   ad.SetAnchoredPosition({0, -10});
   ui::Fill(ad, Color::FromHex("#FFF8E7"));
-  RectTransform& tag = ui::Place("Ad Tag", ad.transform(), {0, 0.5f}, {12, 0}, {72, 48});
+  RectTransform& tag = ui::Place("Ad Tag", ad.transform(), {0, 0.5f}, {12, 0}, {120, 48});
   ui::Fill(tag, Palette::Orange());
-  ui::LabelIn(tag.transform(), "Text", "AD", 30, Color::White());
+  LocalLabelIn(tag.transform(), "Text", TextName::AD_TEXT, 30, Color::White());
   RectTransform& pitch = ui::Place("Pitch", ad.transform(), {0.5f, 0.5f}, {40, 0}, {880, 90});
-  ui::Label(pitch, "Tiny Trains \xE2\x80\x94 build the longest line!", 40, Palette::Ink());
+  LocalLabel(pitch, TextName::BANNER_PITCH_TEXT, 40, Palette::Ink());
   auto& view = band.gameObject().AddComponent<BannerAdView>();
   view.ad = &ad.gameObject();
   banner.bannerArea = &band;
@@ -111,19 +117,24 @@ void BuildAdOverlay(engine::World& w) {
   RectTransform& safe = ui::Stretch("Safe Area", screen.transform());
   safe.gameObject().AddComponent<engine::SafeArea>();
 
-  RectTransform& title = ui::Place("Title", safe.transform(), {0, 1}, {40, -40}, {600, 110});
+  RectTransform& title = ui::Place("Title", safe.transform(), {0, 1}, {40, -40}, {820, 110});
   auto& titleText = ui::Label(title, "AD", 56, Palette::Gold(), true, engine::TextAnchor::MiddleLeft);
+  // "Rewarded ad" in a longer language stays on one line.
+  titleText.SetResizeTextForBestFit(true);
+  titleText.SetShrinkBeforeWrap(true);
+  titleText.SetResizeTextMinSize(40);
+  titleText.SetResizeTextMaxSize(56);
 
   RectTransform& card = ui::Place("Ad Card", safe.transform(), {0.5f, 0.5f}, {0, 60}, {900, 1000});
   ui::Fill(card, Color::FromHex("#3DA5FF"));
   BuildTrain(card.transform());
   ui::Label(ui::Place("Name", card.transform(), {0.5f, 0.5f}, {0, -80}, {840, 120}), "TINY TRAINS", 88,
             Color::White());
-  auto& pitchText = ui::Label(ui::Place("Pitch", card.transform(), {0.5f, 0}, {0, 160}, {820, 180}),
-                              "Build the longest line in town. Free to play!", 48, Color::White(), false);
+  auto& pitchText = LocalLabel(ui::Place("Pitch", card.transform(), {0.5f, 0}, {0, 160}, {820, 180}),
+                               TextName::AD_PITCH_TEXT, 48, Color::White(), false);
   RectTransform& install = ui::Place("Install", card.transform(), {0.5f, 0}, {0, 30}, {520, 120});
   ui::Fill(install, Palette::Green());
-  ui::LabelIn(install.transform(), "Caption", "INSTALL", 56, Color::White());
+  LocalLabelIn(install.transform(), "Caption", TextName::AD_INSTALL_TEXT, 56, Color::White());
 
   RectTransform& count = ui::Place("Countdown", safe.transform(), {0.5f, 0}, {0, 230}, {960, 100});
   auto& countText = ui::Label(count, "", 56, Color::White());
@@ -147,8 +158,23 @@ void BuildAdOverlay(engine::World& w) {
   overlay.closeButton = &closeButton;
 }
 
-engine::Button& TutorialButton(RectTransform& rect, Color color, const char* caption) {
-  return ui::ButtonBox(rect, color, caption, 52);
+// A label of the active language written into `format` ("\u25B6 {0}"), following the language.
+engine::Text& FormattedLabelIn(engine::Transform& parent, const std::string& name, TextName text,
+                               const std::string& format, int size, Color color) {
+  engine::Text& label = LocalLabelIn(parent, name, text, size, color);
+  // A caption stays on one line: longer words shrink it first.
+  label.SetShrinkBeforeWrap(true);
+  if (auto* updater = label.gameObject().GetComponent<Tandrel::TextLanguageUpdater>()) {
+    updater->format = format;
+    updater->UpdateText();
+  }
+  return label;
+}
+
+engine::Button& TutorialButton(RectTransform& rect, Color color, TextName caption, const std::string& format = "{0}") {
+  engine::Button& button = ui::ButtonBox(rect, color, "", 52);
+  FormattedLabelIn(rect.transform(), "Caption", caption, format, 52, Color::White());
+  return button;
 }
 
 }  // namespace
@@ -178,7 +204,8 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   ui::Fill(ui::Stretch("Card", content.transform(), 12), Palette::Cream());
   RectTransform& header = ui::Place("Header", content.transform(), {0.5f, 1}, {0, -12}, {856, 130});
   ui::Fill(header, Palette::Orange());
-  ui::LabelIn(header.transform(), "Title", "\xE2\x98\x95 COFFEE BREAK", 68, Color::White());
+  FormattedLabelIn(header.transform(), "Title", TextName::COFFEE_BREAK_TITLE_TEXT, "\xE2\x98\x95 {0}", 68,
+                   Color::White());
   RectTransform& coffee = ui::Place("Coffee Icon", content.transform(), {0.5f, 1}, {0, -150}, {300, 240});
   ui::Label(coffee, "\xE2\x98\x95", 200, Color::FromHex("#8B5A2B"), false);
   RectTransform& money = ui::Place("Money Icon", content.transform(), {0.5f, 1}, {0, -150}, {420, 240});
@@ -189,17 +216,22 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   money.gameObject().SetActive(false);
   RectTransform& gift = ui::Place("Gift Text", content.transform(), {0.5f, 1}, {0, -395}, {820, 110});
   auto& giftText = ui::Label(gift, "", 80, Color::FromHex("#E0A000"));
-  ui::Label(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -500}, {820, 70}), "A short ad, then your gift",
-            44, Palette::SoftInk(), false);
+  LocalLabel(ui::Place("Hint", content.transform(), {0.5f, 1}, {0, -500}, {820, 70}), TextName::COFFEE_BREAK_HINT_TEXT,
+             44, Palette::SoftInk(), false);
   RectTransform& barRect = ui::Place("Fill Bar", content.transform(), {0.5f, 1}, {0, -600}, {720, 56});
   engine::Slider& bar = Bar(barRect, Palette::NavySolid(), Palette::Orange(), 8);
 
   RectTransform& rw = ui::Place("RW Button", content.transform(), {0.5f, 0}, {0, -190}, {700, 150});
   engine::Button& rwButton = ui::ButtonBox(rw, Palette::Green(), "", 52);
-  auto& rwInfo = ui::LabelIn(rw.transform(), "Info", "", 52, Color::White());
+  ui::Label(ui::Place("Play", rw.transform(), {0, 0.5f}, {20, 0}, {80, 110}), "\xE2\x96\xB6", 56, Color::White(), false);
+  // The offer, written at each break in the active language: longer words shrink to fit.
+  auto& rwInfo = ui::Label(ui::Place("Info", rw.transform(), {1, 0.5f}, {-20, 0}, {580, 130}), "", 52, Color::White());
+  rwInfo.SetResizeTextForBestFit(true);
+  rwInfo.SetShrinkBeforeWrap(true);
+  rwInfo.SetResizeTextMinSize(36);
+  rwInfo.SetResizeTextMaxSize(52);
   auto& rwComponent = rw.gameObject().AddComponent<Tandrel::CoffeeBreakRWButton>();
   rwComponent.infoText = &rwInfo;
-  rwComponent.infoContent = "\xE2\x96\xB6 Watch & get {0}";
   rwComponent.rwButton = &rwButton;
   rw.gameObject().SetActive(false);
 
@@ -208,20 +240,23 @@ void BuildCoffeeBreak(engine::World& w, engine::Transform& canvasRoot) {
   RectTransform& first = ui::Stretch("Tutorial Panel 1", content.transform());
   first.SetOffsetMin({0, -230});
   ui::Fill(first, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 150}, {780, 400}),
-            "Coffee break!\nGames pause for a short ad.\nYou get a gift every time.", 52, Color::White());
-  RectTransform& firstTap = ui::Place("Tap", first.transform(), {0.5f, 0}, {0, 60}, {600, 150});
-  engine::Button& firstButton = TutorialButton(firstTap, Palette::Blue(), "TAP TO CONTINUE");
+  // Its lines stay whole: a longer language shrinks the text instead of breaking them.
+  LocalLabel(ui::Place("Text", first.transform(), {0.5f, 0.5f}, {0, 150}, {780, 400}),
+             TextName::COFFEE_BREAK_TUTORIAL_TEXT, 52, Color::White())
+      .SetShrinkBeforeWrap(true);
+  RectTransform& firstTap = ui::Place("Tap", first.transform(), {0.5f, 0}, {0, 60}, {760, 150});
+  engine::Button& firstButton = TutorialButton(firstTap, Palette::Blue(), TextName::TAP_TO_CONTINUE_TEXT);
   first.gameObject().SetActive(false);
   RectTransform& second = ui::Stretch("Tutorial Panel 2", content.transform());
   second.SetOffsetMin({0, -230});
   ui::Fill(second, {0.12f, 0.16f, 0.29f, 0.94f}, true);
-  ui::Label(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 250}, {780, 300}),
-            "Watch an ad instead\nto double your gift!", 52, Color::White());
+  LocalLabel(ui::Place("Text", second.transform(), {0.5f, 0.5f}, {0, 250}, {780, 300}),
+             TextName::COFFEE_BREAK_DOUBLE_INFO_TEXT, 52, Color::White())
+      .SetShrinkBeforeWrap(true);
   RectTransform& twice = ui::Place("Double", second.transform(), {0.5f, 0}, {0, 240}, {640, 150});
-  engine::Button& twiceButton = TutorialButton(twice, Palette::Green(), "\xE2\x96\xB6 DOUBLE IT");
+  engine::Button& twiceButton = TutorialButton(twice, Palette::Green(), TextName::DOUBLE_IT_TEXT, "\xE2\x96\xB6 {0}");
   RectTransform& go = ui::Place("Continue", second.transform(), {0.5f, 0}, {0, 60}, {640, 150});
-  engine::Button& goButton = TutorialButton(go, Palette::Blue(), "CONTINUE");
+  engine::Button& goButton = TutorialButton(go, Palette::Blue(), TextName::CONTINUE_TEXT);
   second.gameObject().SetActive(false);
   content.gameObject().SetActive(false);
 
@@ -261,7 +296,11 @@ void BuildCoffeeBreakLoadingBar(engine::World& w, engine::Transform& safeArea) {
   RectTransform& holder = ui::Place("Coffee Break Loading Bar", safeArea, {0, 1}, {180, -205}, {340, 60});
   RectTransform& barRect = ui::Place("Bar", holder.transform(), {0.5f, 0.5f}, {0, 0}, {340, 60});
   engine::Slider& bar = Bar(barRect, Palette::Navy(), Palette::Purple(), 6);
-  auto& caption = ui::LabelIn(barRect.transform(), "Caption", "Ad break", 40, Color::White());
+  // A margin at either end, so that a longer language's caption stays clear of the bar's edges.
+  RectTransform& captionRect = ui::Stretch("Caption", barRect.transform());
+  captionRect.SetOffsetMin({10, 0});
+  captionRect.SetOffsetMax({-10, 0});
+  auto& caption = ui::Label(captionRect, Tandrel::Localized(TextName::AD_BREAK_TEXT), 40, Color::White());
   auto& loading = holder.gameObject().AddComponent<Tandrel::CoffeeBreakLoadingBar>();
   loading.loadingBarSlider = &bar;
   loading.adBreakTimeText = &caption;

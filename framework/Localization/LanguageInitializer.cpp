@@ -1,5 +1,7 @@
 #include "framework/Localization/LanguageInitializer.h"
 
+#include <charconv>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
@@ -94,6 +96,13 @@ std::string LanguageInitializer::Text(TextName name) const {
   return std::string(BuiltInEnglish(name));
 }
 
+std::string_view LanguageInitializer::TextView(TextName name) const {
+  if (name == TextName::Default) return BuiltInEnglish(TextName::Default);
+  if (activeLanguage && !activeLanguage->Text(name).empty()) return activeLanguage->Text(name);
+  if (const LocalizationBase* english = English(); english && !english->Text(name).empty()) return english->Text(name);
+  return BuiltInEnglish(name);
+}
+
 std::string ApplyLineBreaks(const std::string& text) {
   const size_t first = text.find(';');
   if (first == std::string::npos) return text;
@@ -105,6 +114,21 @@ std::string ApplyLineBreaks(const std::string& text) {
 std::string Localized(TextName name) {
   if (!engine::World::HasCurrent()) return ApplyLineBreaks(std::string(BuiltInEnglish(name)));
   return ApplyLineBreaks(LanguageInitializer::Instance()->Text(name));
+}
+
+std::string_view LocalizedView(TextName name) {
+  if (!engine::World::HasCurrent()) return BuiltInEnglish(name);
+  return LanguageInitializer::Instance()->TextView(name);
+}
+
+void FillNumber(std::string& out, std::string_view format, long long number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const size_t at = format.find("{0}");
+  out.assign(format.substr(0, at));
+  if (at == std::string_view::npos) return;
+  out.append(digits, static_cast<size_t>(end - digits));
+  out.append(format.substr(at + 3));
 }
 
 }  // namespace Tandrel

@@ -1,6 +1,7 @@
 #pragma once
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,6 +41,8 @@ class LanguageInitializer : public engine::Component {
   // The text of the active language. A text it lacks comes from the English asset, and from the
   // built-in English when that lacks it too, so a label is never left empty. Default gives "Default".
   std::string Text(TextName name) const;
+  // The same text as stored, without a copy (valid while the language assets live).
+  std::string_view TextView(TextName name) const;
 
   std::vector<engine::Ref<TextLanguageUpdater>> textUpdaters;
 
@@ -59,5 +62,10 @@ class LanguageInitializer : public engine::Component {
 std::string ApplyLineBreaks(const std::string& text);
 // The active language's text with its line break applied; the built-in English without a world.
 std::string Localized(TextName name);
+// The active language's text as stored, without a copy and without the ";" rule: for texts written
+// during play, which must not take a heap block each time.
+std::string_view LocalizedView(TextName name);
+// `format`'s "{0}" replaced by `number`, written into `out` (whose heap block is reused).
+void FillNumber(std::string& out, std::string_view format, long long number);
 
 }  // namespace Tandrel

@@ -14,9 +14,21 @@ void TextLanguageUpdater::OnEnable() {
 void TextLanguageUpdater::Start() { UpdateText(); }
 
 void TextLanguageUpdater::UpdateText() {
-  std::string text = ApplyLineBreaks(LanguageInitializer::Instance()->Text(textName));
-  if (const size_t at = format.find("{0}"); at != std::string::npos) text = std::string(format).replace(at, 3, text);
-  Write(text, false);
+  // Built where the last one was and written only where it changed, so that a panel shown during
+  // play takes no heap block for its labels. The ";" rule: the first two pieces on two lines.
+  const std::string_view stored = LanguageInitializer::Instance()->TextView(textName);
+  const size_t firstBreak = stored.find(';');
+  const size_t at = format.find("{0}");
+  shown_.clear();
+  if (at != std::string::npos) shown_.append(format, 0, at);
+  shown_.append(stored.substr(0, firstBreak));
+  if (firstBreak != std::string_view::npos) {
+    const std::string_view rest = stored.substr(firstBreak + 1);
+    shown_.push_back('\n');
+    shown_.append(rest.substr(0, rest.find(';')));
+  }
+  if (at != std::string::npos) shown_.append(format, at + 3);
+  Write(shown_, false);
 }
 
 void TextLanguageUpdater::SetNewTextContent(const std::string& str) { Write(ApplyLineBreaks(str), true); }
@@ -30,7 +42,7 @@ void TextLanguageUpdater::Write(const std::string& text, bool fixedSpacing) {
         label->SetLineSpacing(kLineSpacing);
         label->SetResizeTextMaxSize(kBestFitMaxSize);
       }
-      label->SetText(text);
+      if (label->text() != text) label->SetText(text);
     }
     return;
   }

@@ -35,6 +35,7 @@ class TextLanguageUpdater : public engine::Component {
 
  private:
   void Write(const std::string& text, bool fixedSpacing);
+  std::string shown_;
 };
 
 }  // namespace Tandrel

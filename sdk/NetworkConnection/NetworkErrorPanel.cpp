@@ -4,6 +4,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/QuarnUtil.h"
 #include "sdk/NetworkConnection/TandrelNetworkConnection.h"
@@ -53,7 +54,7 @@ void NetworkErrorPanel::OnRetryConnectionButtonClick() {
       panel->ControlPanel(false);
       ActionManager::OnInternetConnectionSuccess.Invoke();
     } else {
-      ActionManager::ShowToastMessage.Invoke(QuarnUtil::INTERNET_CONNECTION_FAILED);
+      ActionManager::ShowToastMessage.Invoke(Localized(TextName::INTERNET_CONNECTION_FAILED_TEXT));
     }
     if (engine::Button* b = panel->retryConnectionButton.Get()) b->SetInteractable(true);
   });

@@ -1,5 +1,6 @@
 #include "sdk/NetworkConnection/SDKNetworkFailedPanel.h"
 
+#include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/QuarnUtil.h"
 #include "sdk/NetworkConnection/TandrelNetworkConnection.h"
 #include "sdk/Startup/SDKActions.h"
@@ -29,7 +30,7 @@ void SDKNetworkFailedPanel::OnRetryConnectionButtonClick() {
       panel->ControlPanel(false);
       SDKActions::OnSDKNetworkConnectionSuccess.Invoke();
     } else {
-      SDKActions::SDKToastMessage.Invoke(QuarnUtil::INTERNET_CONNECTION_FAILED);
+      SDKActions::SDKToastMessage.Invoke(Localized(TextName::INTERNET_CONNECTION_FAILED_TEXT));
     }
     if (engine::Button* b = panel->retryConnectionButton.Get()) b->SetInteractable(true);
   });

@@ -67,11 +67,19 @@ void DynamicCameraMovement::ShakeTheCamera() {
 void DynamicCameraMovement::Update() {
   const bool overUI = TandrelExtension::SystemExt::IsPointerOverUI();
   const bool touching = engine::Input::touchCount() > 0;
+  // When the first of two fingers lifts, the other becomes the first touch: it takes the drag up
+  // where it stands, as a fresh press, rather than pulling the camera across the gap.
+  bool takenOver = false;
   if (touching) {
     touch = engine::Input::GetTouch(0);
+    const bool lifting = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+    takenOver = !lifting && touch.phase != engine::TouchPhase::Began && touch.fingerId != panFinger_;
+    panFinger_ = lifting ? -1 : touch.fingerId;
     // A touch that began on the interface or on a trap never pans, even once it leaves them.
-    if (touch.phase == engine::TouchPhase::Began)
+    if (touch.phase == engine::TouchPhase::Began || takenOver)
       heldOff_ = overUI || StartsOnNoPanLayer({touch.position.x, touch.position.y, 0});
+  } else {
+    panFinger_ = -1;
   }
   // Lifting the finger stops the pan at once, also over the interface (the trap row).
   if (touching && (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)) MouseUp();
@@ -85,7 +93,9 @@ void DynamicCameraMovement::Update() {
       break;
     case engine::TouchPhase::Moved:
     case engine::TouchPhase::Stationary:
-      if (!heldOff_) MouseHold(point);
+      if (heldOff_) break;
+      if (takenOver) MouseDown(point);
+      else MouseHold(point);
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Canceled:

@@ -57,4 +57,6 @@ class DynamicCameraMovement : public engine::Component {
   bool shaking_ = false;
   // the current touch began on a no-pan layer: ignored until it ends
   bool heldOff_ = false;
+  // the finger the pan follows; -1 while none is down
+  int panFinger_ = -1;
 };

@@ -101,6 +101,24 @@ TEST_F(CameraTest, FingerHeldStillGlidesOnBrieflyThenHalts) {
   EXPECT_GT(settled.x, 0);
 }
 
+// Two fingers down, the first lifted: the second becomes the first touch where it stands, so the
+// camera does not jump by the distance between them.
+TEST_F(CameraTest, LiftingTheFirstOfTwoFingersLeavesTheCameraWhereItIs) {
+  script().PressNow(At(0.3f, 0.5f), /*finger*/ 0);
+  world->StepFrames(60);
+  script().PressNow(At(0.7f, 0.5f), /*finger*/ 1);
+  world->StepFrames(60);
+  const Vec3 before = Position();
+  script().ReleaseNow(At(0.3f, 0.5f), /*finger*/ 0);
+  world->StepFrames(60);
+  EXPECT_NEAR(Position().x, before.x, 1e-3);
+  EXPECT_NEAR(Position().z, before.z, 1e-3);
+  // The second finger pans from there on.
+  script().MoveToNow(At(0.8f, 0.5f), /*finger*/ 1);
+  world->StepFrames(5);
+  EXPECT_LT(Position().x, before.x - 1e-3);
+}
+
 TEST_F(CameraTest, NoDragGoesPastTheLimits) {
   pan->MouseDown({0, 0, 0});
   pan->MouseHold({static_cast<float>(world->screen().width), static_cast<float>(world->screen().height), 0});
