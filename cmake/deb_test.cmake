@@ -1,22 +1,8 @@
 # The .deb as a player gets it: made by cpack, unpacked with dpkg -x into a scratch folder, its game
 # run from another folder wins a level; its control file names the libraries opened by name.
 #   cmake -DCPACK=cpack -DBUILD_DIR=... -DBINDIR=games -DPREFIX=/usr -P deb_test.cmake
-foreach(var CPACK BUILD_DIR BINDIR PREFIX)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "deb test: ${var} is not set")
-  endif()
-endforeach()
-set(tmp /tmp)
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp $ENV{TMPDIR})
-endif()
-string(RANDOM LENGTH 8 suffix)
-set(scratch ${tmp}/trapfall-deb-test-${suffix})
-
-macro(fail text)
-  file(REMOVE_RECURSE ${scratch})
-  message(FATAL_ERROR "deb test: ${text}")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/scratch_test.cmake)
+scratch_test("deb test" deb CPACK BUILD_DIR BINDIR PREFIX)
 
 execute_process(COMMAND ${CPACK} -G DEB -B ${scratch}/package WORKING_DIRECTORY ${BUILD_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -3,22 +3,8 @@
 # and with the installed font or levels gone it names the installed folder, which shows it read
 # those and not the source tree's.
 #   cmake -DBUILD_DIR=... -DBINDIR=games -DDATADIR=share/games/trapfall -P install_test.cmake
-foreach(var BUILD_DIR BINDIR DATADIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "install test: ${var} is not set")
-  endif()
-endforeach()
-set(tmp /tmp)
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp $ENV{TMPDIR})
-endif()
-string(RANDOM LENGTH 8 suffix)
-set(scratch ${tmp}/trapfall-install-test-${suffix})
-
-macro(fail text)
-  file(REMOVE_RECURSE ${scratch})
-  message(FATAL_ERROR "install test: ${text}")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/scratch_test.cmake)
+scratch_test("install test" install BUILD_DIR BINDIR DATADIR)
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${scratch}/prefix
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)

@@ -1,0 +1,23 @@
+# The opening the install and package tests share: the variables they are given, a scratch folder
+# under $TMPDIR (else /tmp), and fail(), which removes that folder before it stops the test.
+#   include(${CMAKE_CURRENT_LIST_DIR}/scratch_test.cmake)
+#   scratch_test("deb test" deb CPACK BUILD_DIR)
+macro(scratch_test name slug)
+  set(scratch_test_name "${name}")
+  foreach(var ${ARGN})
+    if(NOT DEFINED ${var})
+      message(FATAL_ERROR "${name}: ${var} is not set")
+    endif()
+  endforeach()
+  set(tmp /tmp)
+  if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+    set(tmp $ENV{TMPDIR})
+  endif()
+  string(RANDOM LENGTH 8 suffix)
+  set(scratch ${tmp}/trapfall-${slug}-test-${suffix})
+endmacro()
+
+macro(fail text)
+  file(REMOVE_RECURSE ${scratch})
+  message(FATAL_ERROR "${scratch_test_name}: ${text}")
+endmacro()
