@@ -12,7 +12,6 @@
 #include "ads/CoffeeBreakLoadingBar/CoffeeBreakLoadingBar.h"
 #include "ads/Scripts/MediationManager.h"
 #include "ads/Scripts/PublishingLink.h"
-#include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
@@ -22,6 +21,7 @@
 #include "framework/Scripts/ActionManager.h"
 #include "sdk/NetworkConnection/NetworkErrorPanel.h"
 #include "services/http/http_client.h"
+#include "content/shipped_world.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +37,7 @@ class AdTextsTest : public ::testing::Test {
   void Open(const std::string& device, const std::string& language) {
     world.reset();
     ActionManager::ClearActionManagerData();
-    engine::WorldConfig config;
-    config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
-    config.screen = *engine::ScreenProfile::Parse(device);
-    config.language = language;
-    world = std::make_unique<engine::World>(config);
-    content::Register(*world);
+    world = content_test::ShippedWorld(device, language);
     world->LoadSceneNow("Main");
     world->StepFrames(1);
   }

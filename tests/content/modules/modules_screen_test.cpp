@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "content/content.h"
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -25,6 +24,7 @@
 #include "modules/CrossPromo/CrossPromoController.h"
 #include "modules/Shop/ShopManager.h"
 #include "modules/Shop/ShopMoney.h"
+#include "content/shipped_world.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +35,7 @@ class ModulesScreenTest : public ::testing::Test {
   void Open(const std::string& device, const std::string& language = "English") {
     world.reset();
     Tandrel::ActionManager::ClearActionManagerData();
-    engine::WorldConfig config;
-    config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
-    config.screen = *engine::ScreenProfile::Parse(device);
-    config.language = language;
-    world = std::make_unique<engine::World>(config);
-    content::Register(*world);
+    world = content_test::ShippedWorld(device, language);
     world->LoadSceneNow("Main");
     world->StepFrames(2);
   }

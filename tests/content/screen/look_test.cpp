@@ -46,6 +46,7 @@
 #include "sdk/NetworkConnection/NetworkErrorPanel.h"
 #include "framework/SettingModule/TandrelSettingsPanel.h"
 #include "modules/Shop/ShopTypes.h"
+#include "content/shipped_world.h"
 
 namespace fs = std::filesystem;
 
@@ -55,12 +56,7 @@ class LookTest : public ::testing::Test {
  protected:
   void Open(const std::string& device = "phone", const std::string& language = "English") {
     Tandrel::ActionManager::ClearActionManagerData();
-    engine::WorldConfig config;
-    config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
-    config.screen = *engine::ScreenProfile::Parse(device);
-    config.language = language;
-    world = std::make_unique<engine::World>(config);
-    content::Register(*world);
+    world = content_test::ShippedWorld(device, language);
     world->LoadSceneNow("Main");
     world->StepFrames(2);
   }

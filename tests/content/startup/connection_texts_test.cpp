@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/content.h"
 #include "engine/core/world.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/utf8.h"
 #include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/ActionManager.h"
+#include "content/shipped_world.h"
 
 namespace fs = std::filesystem;
 
@@ -34,13 +34,8 @@ class ConnectionTextsTest : public ::testing::Test {
             const std::string& saved = "") {
     world.reset();
     Tandrel::ActionManager::ClearActionManagerData();
-    engine::WorldConfig config;
-    config.resourcesDir = fs::path(TRAPFALL_SOURCE_DIR) / "resources";
-    config.screen = *engine::ScreenProfile::Parse(device);
-    config.language = language;
-    world = std::make_unique<engine::World>(config);
+    world = content_test::ShippedWorld(device, language);
     if (!saved.empty()) world->prefs().SetString(Tandrel::LanguageInitializer::PREF_SELECTED_LANGUAGE, saved);
-    content::Register(*world);
     world->LoadSceneNow(scene);
     world->StepFrames(1);
   }
