@@ -27,7 +27,6 @@ from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image
 
-EVERY = 10
 
 
 def moments(trace):
@@ -43,7 +42,8 @@ def moments(trace):
     found = {}
     if start: found["start"] = start - 20
     if win:
-        found["end"] = win + 6
+        # the built-in player presses NEXT a few frames after the panel comes up
+        found["end"] = win + 2
         # the last hit well before the end, with the field as full as it gets
         hits = [e["frame"] for e in events if e.get("event") == "chibi_damaged" and e["frame"] < win - 60]
         if hits: found["hit"] = hits[-1] + 8
@@ -72,10 +72,9 @@ def shoot(game, device, lang, out, work):
     for name, frame in moments(trace).items():
         shots = run / f"shots-{name}"
         data = run / f"data-{name}"
-        frame = (frame + EVERY - 1) // EVERY * EVERY
         subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1600x2400x24", game, "--manual-clock",
-                        "--draw-from", str(max(0, frame - 2 * EVERY)), "--frames", str(frame),
-                        "--data-dir", str(data), "--screenshot", str(shots), "--screenshot-every", str(EVERY)]
+                        "--draw-from", str(max(0, frame - 2)), "--frames", str(frame),
+                        "--data-dir", str(data), "--screenshot", str(shots), "--screenshot-every", "1"]
                        + common, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         src = shots / f"frame_{frame:06d}.png"
         if not src.exists():

@@ -23,7 +23,15 @@ int InRange(const char* key, int value, int least, int most) {
 
 bool AdsRemote::InterstitialActive() { return Remote().InterstitialActive(); }
 int AdsRemote::InterstitialTime() { return Remote().InterstitialTime(); }
-float AdsRemote::InterstitialFillTime() { return Remote().InterstitialFillTime(); }
+float AdsRemote::InterstitialFillTime() {
+  const float seconds = Remote().InterstitialFillTime();
+  // Also a value that is not a number: it compares false with both bounds.
+  const float kept = seconds >= 0 ? std::min(seconds, kMaxInterstitialFillTime) : 0;
+  if (kept != seconds)
+    engine::LogWarning(std::string("Remote value ") + RemoteManager::INTERSTITIAL_FILL_TIME + " = " +
+                       std::to_string(seconds) + " is out of range, " + std::to_string(kept) + " used");
+  return kept;
+}
 int AdsRemote::RateUsRequestDelay() { return Remote().RateUsRequestDelay(); }
 int AdsRemote::CoffeeBreakGiftAmount() {
   return InRange(RemoteManager::COFFEE_BREAK_GIFT_AMOUNT, Remote().CoffeeBreakGiftAmount(), 0, kMaxCoffeeBreakGift);

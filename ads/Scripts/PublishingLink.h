@@ -13,6 +13,9 @@ struct AdsRemote {
   // into these ranges (and logged): a negative gift pays nothing, a negative multiplier none.
   static constexpr int kMaxCoffeeBreakGift = 1'000'000;
   static constexpr int kMaxCoffeeBreakMultiplier = 100;
+  // The game stands still while the coffee-break bar fills: a fill time beyond this (or none that
+  // is a number) would hold it there for good.
+  static constexpr float kMaxInterstitialFillTime = 60;
   static int CoffeeBreakGiftAmount();
   static bool CoffeeBreakGiftStatus();
   static bool CoffeeBreakLoadingBarStatus();

@@ -38,7 +38,8 @@ struct PanelLayout {
   static constexpr float kRowStep = 135;
   static constexpr float kSwitchWidth = 220;
   static constexpr float kHandleX = 50;
-  static constexpr float kHandleSize = 104;
+  static constexpr float kHandleSize = 92;
+  static constexpr float kTrackInset = 12;
 };
 
 // Keeps every control on the stored state while the panel is open: a volume slider at 0 turns
@@ -87,7 +88,7 @@ const char* Glyph(SettingButtonType type) {
 // The round icon left of a row; its sprite says on or off.
 engine::Image& Icon(engine::Transform& row, SettingButtonType type) {
   RectTransform& rect = ui::Place("Icon", row, {0, 0.5f}, {0, 0}, {110, 110});
-  engine::Image& image = ui::Fill(rect, Palette::Blue());
+  engine::Image& image = ui::Panel(rect, Palette::Blue(), 22);
   engine::Text& glyph = ui::LabelIn(rect.transform(), "Glyph", Glyph(type), 64, Color::White(), false);
   auto& look = rect.gameObject().AddComponent<SpriteLook>();
   look.image = &image;
@@ -117,15 +118,19 @@ std::pair<Tandrel::SettingsPanelButton*, Tandrel::TandrelToggleButton*> SwitchRo
   LocalLabel(ui::Place("Label", row.transform(), {0, 0.5f}, {140, 0}, {420, 100}), label, 56, Palette::Ink(), true,
              engine::TextAnchor::MiddleLeft);
 
+  // The whole row's height takes the finger; the switch drawn in it is a rounded track with a
+  // round knob.
   RectTransform& sw = ui::Place("Switch", row.transform(), {1, 0.5f}, {0, 0}, {PanelLayout::kSwitchWidth, PanelLayout::kRowHeight});
-  engine::Image& bg = ui::Fill(sw, Palette::Green(), true);
+  ui::Fill(sw, Color::Clear(), true);
+  RectTransform& track = ui::Stretch("Track", sw.transform(), PanelLayout::kTrackInset);
+  engine::Image& bg = ui::Panel(track, Palette::Green(), (PanelLayout::kRowHeight - 2 * PanelLayout::kTrackInset) / 2);
   sw.gameObject().AddComponent<engine::Button>();
   auto& bgLook = sw.gameObject().AddComponent<SpriteLook>();
   bgLook.image = &bg;
   bgLook.looks = {{"toggle_on", {Palette::Green(), ""}}, {"toggle_off", {Color::FromHex("#A3A9B8"), ""}}};
   RectTransform& handle = ui::Place("Handle", sw.transform(), {0.5f, 0.5f}, {PanelLayout::kHandleX, 0},
                                      {PanelLayout::kHandleSize, PanelLayout::kHandleSize});
-  engine::Image& knob = ui::Fill(handle, Color::White());
+  engine::Image& knob = ui::Panel(handle, Color::White(), PanelLayout::kHandleSize / 2, 6);
   auto& knobLook = handle.gameObject().AddComponent<SpriteLook>();
   knobLook.image = &knob;
   knobLook.looks = {{"handle_on", {Color::White(), ""}}, {"handle_off", {Color::FromHex("#F1F3F7"), ""}}};
@@ -147,7 +152,7 @@ Tandrel::SettingsPanelButton& SliderRow(engine::Transform& panel, float y, Setti
   RectTransform& row = ui::Place(std::string("Volume ") + IconName(type), panel, {0.5f, 1}, {0, y},
                                  {PanelLayout::kRowWidth, PanelLayout::kRowHeight});
   RectTransform& iconRect = ui::Place("Small Icon", row.transform(), {0, 0.5f}, {140, 0}, {80, 80});
-  engine::Image& icon = ui::Fill(iconRect, Palette::Blue());
+  engine::Image& icon = ui::Panel(iconRect, Palette::Blue(), 18);
   engine::Text& glyph = ui::LabelIn(iconRect.transform(), "Glyph", Glyph(type), 48, Color::White(), false);
   auto& look = iconRect.gameObject().AddComponent<SpriteLook>();
   look.image = &icon;
@@ -156,13 +161,15 @@ Tandrel::SettingsPanelButton& SliderRow(engine::Transform& panel, float y, Setti
   look.looks = {{name + "_on", {Palette::Blue(), Glyph(type)}}, {name + "_off", {Color::FromHex("#A3A9B8"), Glyph(type)}}};
 
   RectTransform& track = ui::Place("Slider", row.transform(), {1, 0.5f}, {0, 0}, {540, 110});
-  ui::Fill(ui::Place("Track", track.transform(), {0.5f, 0.5f}, {0, 0}, {500, 24}), Color::FromHex("#D5D9E2"));
+  // A rounded groove, its blue part up to a round knob, as the switches are drawn.
+  ui::Panel(ui::Place("Track", track.transform(), {0.5f, 0.5f}, {0, 0}, {500, 24}), Color::FromHex("#D5D9E2"), 12);
   RectTransform& fillArea = ui::Place("Fill Area", track.transform(), {0.5f, 0.5f}, {0, 0}, {500, 24});
   RectTransform& fill = ui::Stretch("Fill", fillArea.transform());
-  ui::Fill(fill, Palette::Blue());
+  ui::Panel(fill, Palette::Blue(), 12);
   RectTransform& handleArea = ui::Place("Handle Area", track.transform(), {0.5f, 0.5f}, {0, 0}, {500, 100});
-  RectTransform& handle = ui::Place("Handle", handleArea.transform(), {0.5f, 0.5f}, {0, 0}, {64, 100});
-  ui::Fill(handle, Palette::NavySolid(), true);
+  RectTransform& handle = ui::Place("Handle", handleArea.transform(), {0.5f, 0.5f}, {0, 0}, {72, 72});
+  ui::Panel(handle, Color::White(), 36, 6, true);
+  ui::Panel(ui::Stretch("Dot", handle.transform(), 22), Palette::Blue(), 14);
   // The whole row catches the finger, not only the thin track.
   ui::Fill(track, {1, 1, 1, 0}, true);
   auto& slider = track.gameObject().AddComponent<engine::Slider>();
@@ -177,7 +184,7 @@ Tandrel::SettingsPanelButton& SliderRow(engine::Transform& panel, float y, Setti
 void LanguageRow(engine::Transform& panel, float y) {
   RectTransform& row = ui::Place("Row language", panel, {0.5f, 1}, {0, y}, {PanelLayout::kRowWidth, PanelLayout::kRowHeight});
   RectTransform& icon = ui::Place("Icon", row.transform(), {0, 0.5f}, {0, 0}, {110, 110});
-  ui::Fill(icon, Palette::Blue());
+  ui::Panel(icon, Palette::Blue(), 22);
   ui::LabelIn(icon.transform(), "Glyph", "A\xE2\x86\x94", 48, Color::White());
   LocalLabel(ui::Place("Label", row.transform(), {0, 0.5f}, {140, 0}, {340, 100}), TextName::LANGUAGE_TEXT, 56,
              Palette::Ink(), true, engine::TextAnchor::MiddleLeft);
@@ -223,7 +230,7 @@ Tandrel::TandrelSettingsPanel& BuildSettingsPanel(engine::Transform& canvasRoot)
 
   RectTransform& card = ui::Place("Settings Panel", root.transform(), {0.5f, 0.5f}, {0, 0},
                                   {PanelLayout::kWidth, PanelLayout::kHeight});
-  ui::Fill(card, Palette::Cream(), true);
+  ui::Panel(card, Palette::Cream(), ui::Style::kPanelRadius, 0, true);
   // Clear of the close button in the corner.
   LocalLabel(ui::Place("Title", card.transform(), {0.5f, 1}, {0, -40}, {560, 110}), TextName::SETTINGS_TEXT, 76,
              Palette::Ink());

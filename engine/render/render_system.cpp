@@ -155,8 +155,10 @@ const FrameData& RenderSystem::BuildFrame() {
       cameras_.push_back(pictures_[i].view);
       picturesInFrame_.push_back(i);
     }
-  std::stable_sort(cameras_.begin(), cameras_.end(),
-                   [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+  // By depth, equal depths in the order listed; an insertion sort, since a stable sort would ask for a
+  // buffer every frame and there are only a handful of cameras.
+  for (size_t i = 1; i < cameras_.size(); ++i)
+    for (size_t j = i; j > 0 && cameras_[j].depth < cameras_[j - 1].depth; --j) std::swap(cameras_[j], cameras_[j - 1]);
   if (frame_.passes.size() < cameras_.size()) frame_.passes.resize(cameras_.size());
   frame_.passCount = cameras_.size();
   for (size_t i = 0; i < cameras_.size(); ++i) {

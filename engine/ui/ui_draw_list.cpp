@@ -135,7 +135,7 @@ void UiDrawList::Collect(World& world) {
         item.fillClockwise = image->fillClockwise();
         item.fillAmount = image->fillAmount();
         if (!item.sprite.empty())
-          if (const Rect* uv = ui->pictures().Find(item.sprite)) {
+          if (const Rect* uv = ui->pictures().Find(image->sprite())) {
             item.picture = true;
             item.pictureUv = *uv;
           }

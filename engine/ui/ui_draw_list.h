@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -44,8 +45,9 @@ struct UiDrawItem {
   Rect screenRect;
   // Colour with the control's tint and the groups' alpha applied (texts: the text's colour).
   Color color;
-  // images
-  std::string sprite;
+  // images: the sprite's name, owned by the image (read it within the frame it was built in; a copy
+  // here would be a heap block per long name per frame)
+  std::string_view sprite;
   ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   FillOrigin fillOrigin = FillOrigin::Left;

@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Tandrel {
 namespace {
@@ -31,6 +33,35 @@ bool NestedDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
+// Thrown from the parser's callback at the first object past the member bound.
+struct TooManyMembers {};
+
+// Counts the members of each open object while the text is parsed.
+class MemberWatch {
+ public:
+  bool operator()(int, OrderedJson::parse_event_t event, OrderedJson&) {
+    using Event = OrderedJson::parse_event_t;
+    switch (event) {
+      case Event::object_start: open_.push_back(0); break;
+      case Event::array_start: open_.push_back(kList); break;
+      case Event::object_end:
+      case Event::array_end:
+        if (!open_.empty()) open_.pop_back();
+        break;
+      case Event::key:
+        if (!open_.empty() && open_.back() != kList && ++open_.back() > JsonHelper::kMaxObjectMembers)
+          throw TooManyMembers{};
+        break;
+      case Event::value: break;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kList = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> open_;
+};
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -54,7 +85,10 @@ std::optional<OrderedJson> JsonHelper::Parse(std::string_view text, std::string&
     return std::nullopt;
   }
   try {
-    return OrderedJson::parse(text.begin(), text.end());
+    MemberWatch watch;
+    return OrderedJson::parse(text.begin(), text.end(), std::ref(watch));
+  } catch (const TooManyMembers&) {
+    error = "an object of more than " + std::to_string(kMaxObjectMembers) + " members";
   } catch (const std::exception& e) {
     error = std::string("not valid JSON: ") + e.what();
   }

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -71,6 +72,10 @@ class JsonHelper {
 
   // JSON nested deeper than this is refused before it is walked.
   static constexpr int kMaxDepth = 512;
+  // An object with more members than this is refused while it is parsed: a record has a few fields,
+  // and the order-keeping objects find each member by a walk over the others, so a hostile object of
+  // a hundred thousand members would take minutes.
+  static constexpr std::size_t kMaxObjectMembers = 256;
 
   template <class T>
   struct Wrapper {

@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/http/bounded_json.h"
+
 namespace {
+// A list of the studio's games is small and flat; anything past these is not one, and a document
+// of nested brackets would otherwise be built whole (gigabytes from the download limit).
+constexpr services::JsonLimits kListLimits{.maxBytes = 1u << 20, .maxDepth = 4, .maxMembers = 256};
+
 std::string Member(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -10,9 +16,10 @@ std::string Member(const nlohmann::json& object, const char* key) {
 }  // namespace
 
 std::optional<GameList> GameList::Parse(std::string_view text, std::string& error) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    error = "the document is not JSON";
+  nlohmann::json json;
+  std::string why;
+  if (!services::ParseBoundedJson(text, kListLimits, json, why)) {
+    error = "the document is " + why;
     return std::nullopt;
   }
   auto games = json.is_object() ? json.find("games") : json.end();

@@ -339,6 +339,25 @@ TEST(CoffeeBreakGiftTest, GiftsRoundToTheNearestStepTiesToTheEvenQuotient) {
     EXPECT_EQ(InterstitialCoffeeBreak::RoundGift(c.amount, c.step), c.expected) << c.amount << " by " << c.step;
 }
 
+TEST(CoffeeBreakFillTest, AFillTimeOutOfRangeStillEndsTheBreak) {
+  struct Case {
+    const char* value;
+    float endsWithin;  // seconds from the request
+  } cases[] = {{"1e30", 0.4f + 60 + 5.5f}, {"inf", 0.4f + 60 + 5.5f}, {"nan", 0.4f + 3 + 5.5f}, {"-3", 0.4f + 5.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    adstest::FetchedValues values(std::vector<Tandrel::RemoteKey>{{"interstitial_fill_time", c.value}});
+    CoffeeBreakScene s;
+    const int money = PrefManager::GetMoney();
+    s.Request();
+    ASSERT_TRUE(s.coffee->IsBreakRunning());
+    s.ads.Seconds(c.endsWithin);
+    EXPECT_FALSE(s.coffee->IsBreakRunning()) << "the game is held behind the panel";
+    EXPECT_EQ(PrefManager::GetMoney(), money + 100);
+    EXPECT_EQ(s.ads.timeScale(), 1);
+  }
+}
+
 TEST(CoffeeBreakGiftTest, AMultipliedGiftStopsAtTheIntegersLimits) {
   constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
   struct Case {

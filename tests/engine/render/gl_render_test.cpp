@@ -257,7 +257,10 @@ TEST_P(GlRender, ScreenshotSeriesWritesEveryNthFrame) {
   GraphicsOptions options = Options();
   options.screenshotDir = dir;
   options.screenshotEvery = 3;
-  OPEN_OR_SKIP(world, options);
+  if (!EnableGraphics(world, options)) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no " << ProfileName(GetParam()) << " OpenGL context on this display";
+  }
   world.StepFrames(7);
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000003.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000006.png"));

@@ -280,6 +280,22 @@ TEST_F(DataManagerTest, ASaveIsWrittenWithinTheSizeLimitItIsReadBackWith) {
   EXPECT_EQ(data.ReadJson<ObstacleData>()->size(), 60u);
 }
 
+// A record with a hundred thousand members (within the size limit) would take minutes to read, one
+// walk over the members read so far for each: it is refused at its first member past the bound.
+TEST_F(DataManagerTest, ARecordOfVeryManyMembersIsDamaged) {
+  std::string wide = "{\"name\": [{\"obstacleDatas\": [], ";
+  for (int i = 0; i < 100000; ++i) wide += "\"m" + std::to_string(i) + "\": 0, ";
+  wide += "\"unlockedTypes\": [3]}]}";
+  WriteRaw("GameData.json", wide);
+  EXPECT_FALSE(data.ReadJson<GameData>());
+  EXPECT_TRUE(Logged(LogLevel::Error, "an object of more than 256 members"));
+  EXPECT_EQ(data.lastReadStatus, DataManager::ReadStatus::Damaged);
+  // A long list is no such object.
+  std::vector<ObstacleData> many(3000, ObstacleData{ObstacleType::Saw, 1, 3, true});
+  ASSERT_TRUE(data.WriteJson(many));
+  EXPECT_EQ(data.ReadJson<ObstacleData>()->size(), 3000u);
+}
+
 TEST_F(DataManagerTest, AppendingOverADamagedFileStartsAfreshOnceTheOldBytesAreSafe) {
   WriteRaw("ObstacleData.json", "{\"name\":[{\"gridId\":1},");
   ASSERT_TRUE(data.WriteJson(ObstacleData{ObstacleType::Jumper, 0, 2, false}, true));

@@ -218,6 +218,8 @@ TEST_F(CrossPromoTest, ABadDocumentHidesTheCardForTheLaunch) {
       {"missing", [this] { site.erase(kDocument); }},
       {"not JSON", [this] { site[kDocument] = "<html>"; }},
       {"no games", [this] { site[kDocument] = R"({"gamez": []})"; }},
+      {"nested a hundred thousand deep",
+       [this] { site[kDocument] = R"({"games": )" + std::string(100000, '[') + std::string(100000, ']') + "}"; }},
       {"funnel out of range", [this] { values.funnel = {0, 3}; }},
       {"negative funnel index", [this] { values.funnel = {-1}; }},
       {"empty funnel", [this] { values.funnel = {}; }},
