@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/backend/backend_server.h"
@@ -61,6 +62,10 @@ void BM_BackendAnswerWhileConnectionsAreHeld(benchmark::State& state) {
     state.PauseTiming();
     if (ms > worstMs) worstMs = ms;
     for (int fd : fds) ::close(fd);
+    // The next round starts with the server's side of these closed too, so that it holds 200.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.openConnections() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     state.ResumeTiming();
   }
   state.counters["worst_ms"] = worstMs;
