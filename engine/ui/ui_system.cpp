@@ -8,7 +8,9 @@
 
 namespace engine {
 
-UiSystem::UiSystem(World& world) : world_(world) {}
+// Room for every text mesh a scene shows at once (ghost texts pop in play by the dozen), so that
+// showing one takes no memory once play runs.
+UiSystem::UiSystem(World& world) : world_(world) { textMeshes_.reserve(kTextMeshesReserved); }
 UiSystem::~UiSystem() = default;
 
 UiSystem* UiSystem::Of(World& world) { return world.GetSystem<UiSystem>(); }

@@ -169,6 +169,7 @@ class UiSystem : public System {
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
   std::vector<CanvasGroup*> groupsAbove_;  // kept between calls so the walk allocates nothing
+  static constexpr size_t kTextMeshesReserved = 128;
   std::vector<TextMesh*> textMeshes_;
   std::vector<UiRaycastTarget> targets_;
   std::vector<TargetSource> targetSources_;

@@ -40,6 +40,11 @@ class ChibiFallTest : public ::testing::Test, public gametest::ChibiFixture {
     return m;
   }
   static Vec3 Momentum(ChibiStateMachine& m) { return m.chibibody->velocity() * kProbeMass; }
+  // Steps until the chibi is back on the route, before it has run a step.
+  void UntilRunning(ChibiStateMachine& m) {
+    for (int i = 0; i < 120 && !dynamic_cast<ChibiRunState*>(m.currentState()); ++i) world->StepFrames(1);
+    ASSERT_NE(dynamic_cast<ChibiRunState*>(m.currentState()), nullptr);
+  }
   void Drop(ChibiStateMachine& m) { m.chibibody->transform().SetPosition({2, -14, 0.5f}); }
 };
 
@@ -175,6 +180,59 @@ TEST_F(ChibiFallTest, RagdollLandingOnTheFloorEndsTheFall) {
   EXPECT_GT(m.chibibody->position().y, ChibiFallState::BottomBorder);
   Seconds(1.6f);
   EXPECT_NE(dynamic_cast<ChibiRunState*>(m.currentState()), nullptr);
+}
+
+// A ragdoll that comes to rest on a trap, off the floor's end, lands on the nearest floor point:
+// alive it gets up there, dead it dies there.
+TEST_F(ChibiFallTest, RagdollAtRestOnATrapLandsOnTheNearestFloorPoint) {
+  for (const bool dead : {false, true}) {
+    SCOPED_TRACE(dead ? "dead" : "alive");
+    chibiHealth = 10;
+    engine::GameObject& floor = world->CreateGameObject("Floor");
+    floor.transform().SetPosition({0, -7.13f, 0});
+    floor.AddComponent<engine::BoxCollider>().SetSize({10, 1, 4});
+    floor.AddComponent<Floor>();
+    engine::GameObject& trap = world->CreateGameObject("Trap");
+    trap.transform().SetPosition({14, 0, 0});
+    trap.AddComponent<engine::BoxCollider>().SetSize({20, 1, 4});
+    ChibiStateMachine& m = Take({12, 0.6f, 0});
+    m.SwitchChibiState(ChibiState::Falling, nullptr);
+    if (dead) HealthOf(m).TakeDamage(20, false);
+    auto* fall = dynamic_cast<ChibiFallState*>(m.currentState());
+    ASSERT_NE(fall, nullptr);
+    for (int i = 0; i < 6 * 60 && !fall->isFalled; ++i) {
+      world->StepFrames(1);
+    }
+    ASSERT_TRUE(fall->isFalled) << "still falling at " << m.chibibody->position().y;
+    EXPECT_GT(m.chibibody->position().y, 0);  // it never left the trap
+    if (dead) {
+      auto* deadState = dynamic_cast<ChibiDeadState*>(m.currentState());
+      ASSERT_NE(deadState, nullptr);
+      EXPECT_NEAR(deadState->rigidbodyPosition.x, 5, 0.01f);
+      EXPECT_NEAR(deadState->rigidbodyPosition.y, ChibiFallState::StartYPos, 0.01f);
+    } else {
+      UntilRunning(m);
+      EXPECT_NEAR(m.transform().position().x, 5, 0.05f);
+      EXPECT_NEAR(m.transform().position().y, ChibiFallState::StartYPos, 0.01f);
+    }
+    ActionManager::ReturnItemToPool(&m.gameObject(), Tandrel::PoolType::Chibi);
+    world->Destroy(&floor);
+    world->Destroy(&trap);
+    world->StepFrames(1);
+  }
+}
+
+// A body below the bottom border past the floor's end gets up on the floor's end.
+TEST_F(ChibiFallTest, ChibiThrownPastTheFloorGetsUpOnIt) {
+  engine::GameObject& floor = world->CreateGameObject("Floor");
+  floor.transform().SetPosition({0, -7.13f, 0});
+  floor.AddComponent<engine::BoxCollider>().SetSize({10, 1, 4});
+  floor.AddComponent<Floor>();
+  ChibiStateMachine& m = Falling();
+  m.chibibody->transform().SetPosition({-30, -14, 0.5f});
+  UntilRunning(m);
+  EXPECT_NEAR(m.transform().position().x, -5, 0.05f);  // one frame of running
+  EXPECT_NEAR(m.transform().position().z, 0.5f, 0.05f);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "game/Scripts/Chibi/ChibiFallState.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/diagnostics/trace.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/TandrelManagers.h"
@@ -10,6 +13,7 @@
 #include "game/Scripts/Chibi/ChibiStateMachine.h"
 #include "game/Scripts/Chibi/Health.h"
 #include "game/Scripts/Chibi/ChibiTriggerHandler.h"
+#include "game/Scripts/Chibi/Floor.h"
 #include "game/Scripts/Chibi/PlayerAnimatorController.h"
 #include "game/Scripts/Chibi/RagdollHelper.h"
 #include "game/Scripts/MoneyManager.h"
@@ -40,12 +44,51 @@ void ChibiFallState::Enter() {
   animController->ToggleAnimator(false);
   ragdollHelper->UpdateRagdollStatus(true);
   Impulse(Vec3::Right() * RandomRange(StartForceMin, StartForceMax));
+  restHeight = BodyPosition().y;
+}
+
+Vec3 ChibiFallState::BodyPosition() const {
+  return chibibody ? chibibody->position() : stateMachine->transform().position();
+}
+
+Vec3 ChibiFallState::NearestFloorPoint(Vec3 position) {
+  Vec3 point = position;
+  if (const Floor* floor = engine::World::Current().FindObjectOfType<Floor>())
+    if (const auto* box = floor->gameObject().GetComponent<engine::BoxCollider>()) {
+      const engine::Transform& t = floor->transform();
+      const Vec3 half = box->size() * 0.5f;
+      const Vec3 low = box->center() - half, high = box->center() + half;
+      Vec3 local = t.InverseTransformPoint(position);
+      // Only along the floor's length: a chibi getting up just in front of the floor stays there.
+      local.x = std::clamp(local.x, low.x, high.x);
+      point.x = t.TransformPoint(local).x;
+    }
+  return {point.x, StartYPos, point.z};
+}
+
+// True once the body has got no lower for long enough to count as landed.
+bool ChibiFallState::TrackRest(float deltaTime) {
+  const float height = BodyPosition().y;
+  if (height < restHeight - RestDrop) {
+    restHeight = height;
+    restTimer = 0;
+    return false;
+  }
+  restTimer += deltaTime;
+  return restTimer > RestDuration;
 }
 
 void ChibiFallState::Tick(float deltaTime) {
   if (chibibody && chibibody->position().y < BottomBorder) {
     Health* health = triggerHandler->GetHealth();
     OnFloorInteracted(chibibody->position(), health && health->IsDead);
+    if (stateMachine->currentState() != this) return;
+  }
+  if (!isFalled && TrackRest(deltaTime)) {
+    landedAtRest_ = true;
+    restLanding_ = NearestFloorPoint(BodyPosition());
+    Health* health = triggerHandler->GetHealth();
+    OnFloorInteracted(restLanding_, health && health->IsDead);
     if (stateMachine->currentState() != this) return;
   }
   const float speed = chibibody ? chibibody->velocity().Length() : 0.0f;
@@ -81,13 +124,13 @@ void ChibiFallState::OnFloorInteracted(Vec3, bool isDead) {
   triggerHandler->OnFallEnd();
   if (engine::Trace::Enabled()) {
     const Health* health = triggerHandler->GetHealth();
-    engine::Trace::Emit("chibi_landed", {{"chibi", health ? health->InstanceId() : 0}, {"alive", !isDead}});
+    engine::Trace::Emit("chibi_landed", {{"chibi", health ? health->InstanceId() : 0}, {"alive", !isDead}, {"atRest", landedAtRest_}});
   }
   if (isDead) {
     int deathPrice = 0;
     if (auto* registry = Tandrel::TandrelManagers::Instance())
       if (const MoneyManager* money = registry->MoneyManager()) deathPrice = money->deathPrice;
-    const Vec3 landing = chibibody ? chibibody->position() : stateMachine->transform().position();
+    const Vec3 landing = landedAtRest_ ? restLanding_ : BodyPosition();
     stateMachine->SwitchState(new ChibiDeadState(stateMachine, animController, deathPrice, landing));
     return;
   }
@@ -105,7 +148,8 @@ void ChibiFallState::OnTimer(int timerId) {
       stateMachine->StartStateTimer(*this, GetUpFreeSwingDuration, kBackToRoute);
       break;
     case kBackToRoute: {
-      const Vec3 landing = chibibody ? chibibody->position() : stateMachine->transform().position();
+      // A body thrown past the floor's end gets up on the floor, not out of sight.
+      const Vec3 landing = landedAtRest_ ? restLanding_ : NearestFloorPoint(BodyPosition());
       stateMachine->transform().SetPosition({landing.x, StartYPos, landing.z});
       stateMachine->SwitchChibiState(ChibiState::Running, ActionManager::GetWaypoint(0));
       break;

@@ -28,6 +28,12 @@ class ChibiFallState : public ChibiBaseState {
   static constexpr float BallForceMultiplier = 100;
   // Below this a body counts as landed without touching a floor.
   static constexpr float BottomBorder = 2 * StartYPos;
+  // A body that gets no RestDrop lower for RestDuration has come to rest off the floor (on a trap,
+  // wedged between two, jiggled about by shakes) and counts as landed on the floor nearest to it.
+  // The shakes at 1, 1.5, 2 and 2.5 s get their chance to free it first; a body that is still falling
+  // drops this far in a fraction of a second.
+  static constexpr float RestDrop = 1.0f;
+  static constexpr float RestDuration = 3.0f;
 
   ChibiFallState(ChibiStateMachine* stateMachine, PlayerAnimatorController* animController,
                  TandrelExtension::RagdollHelper* ragdollHelper, engine::Rigidbody* chibibody,
@@ -52,10 +58,21 @@ class ChibiFallState : public ChibiBaseState {
   bool isFalled = false;
   bool isStuck = false;
   float stuckTimer = 0;
+  // The height the body has lingered above since restTimer began.
+  float restHeight = 0;
+  float restTimer = 0;
+
+  // `position` at the get-up height, moved along the floor's length to lie over the floor.
+  static engine::Vec3 NearestFloorPoint(engine::Vec3 position);
 
  private:
   enum Timer { kShakeOver = 1, kGetUpImpulse = 2, kBackToRoute = 3 };
   void Shake();
   void Impulse(engine::Vec3 impulse);
+  bool TrackRest(float deltaTime);
+  engine::Vec3 BodyPosition() const;
   bool handlersAttached_ = false;
+  // Set when the fall ended at rest off the floor: the floor point to get up or die at.
+  bool landedAtRest_ = false;
+  engine::Vec3 restLanding_;
 };
