@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "ads/CoffeeBreak/CoffeeBreakPanelTutorial.h"
 #include "ads/CoffeeBreak/CoffeeBreakRWButton.h"

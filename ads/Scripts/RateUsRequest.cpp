@@ -1,5 +1,7 @@
 #include "ads/Scripts/RateUsRequest.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ads/Scripts/PublishingLink.h"
 #include "engine/core/world.h"
 #include "engine/diagnostics/trace.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "content/modules/module_kit.h"
 #include "engine/core/game_object.h"

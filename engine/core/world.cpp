@@ -6,6 +6,7 @@
 #include <string>
 
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"

@@ -1,6 +1,7 @@
 #include "engine/diagnostics/trace.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
@@ -26,6 +27,8 @@ void TraceLog::Close() {
   file_ = nullptr;
 }
 
+void TraceLog::Emit(std::string_view event) { Emit(event, nlohmann::json::object()); }
+
 void TraceLog::Emit(std::string_view event, const nlohmann::json& fields) {
   if (!Enabled()) return;
   ++emitted_;
@@ -50,6 +53,10 @@ void TraceLog::Emit(std::string_view event, const nlohmann::json& fields) {
 }
 
 bool Trace::Enabled() { return World::HasCurrent() && World::Current().trace().Enabled(); }
+void Trace::Emit(std::string_view event) {
+  if (Enabled()) World::Current().trace().Emit(event);
+}
+
 void Trace::Emit(std::string_view event, const nlohmann::json& fields) {
   if (Enabled()) World::Current().trace().Emit(event, fields);
 }

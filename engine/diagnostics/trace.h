@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -23,7 +23,8 @@ class TraceLog {
   void Close();
   void SetConsoleEcho(bool echo) { echo_ = echo; }
   bool Enabled() const { return file_ != nullptr || echo_; }
-  void Emit(std::string_view event, const nlohmann::json& fields = nlohmann::json::object());
+  void Emit(std::string_view event);
+  void Emit(std::string_view event, const nlohmann::json& fields);
   size_t EmittedCount() const { return emitted_; }
 
  private:
@@ -36,7 +37,8 @@ class TraceLog {
 // Shorthands on the current world's trace; cheap when tracing is off.
 struct Trace {
   static bool Enabled();
-  static void Emit(std::string_view event, const nlohmann::json& fields = nlohmann::json::object());
+  static void Emit(std::string_view event);
+  static void Emit(std::string_view event, const nlohmann::json& fields);
 };
 
 }  // namespace engine

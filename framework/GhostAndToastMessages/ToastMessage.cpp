@@ -1,5 +1,7 @@
 #include "framework/GhostAndToastMessages/ToastMessage.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/diagnostics/trace.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"

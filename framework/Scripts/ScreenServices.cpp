@@ -1,5 +1,7 @@
 #include "framework/Scripts/ScreenServices.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/diagnostics/trace.h"
 
 bool ScreenServices::RewardedActive() { return rewardedActive ? rewardedActive() : kRewardedActiveDefault; }

@@ -1,5 +1,7 @@
 #include "framework/SettingModule/TandrelSettingsPanel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/diagnostics/trace.h"

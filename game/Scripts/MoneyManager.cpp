@@ -1,5 +1,7 @@
 #include "game/Scripts/MoneyManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/diagnostics/trace.h"
 #include "framework/Scripts/ActionManager.h"
 #include "framework/Scripts/PrefManager.h"

@@ -1,5 +1,7 @@
 #include "modules/Shop/ShopMoney.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/game_object.h"
 #include "engine/diagnostics/trace.h"
 #include "engine/tween/tween.h"

@@ -5,6 +5,7 @@
 #include <locale>
 #include <istream>
 #include <streambuf>
+#include <nlohmann/json.hpp>
 
 #include "engine/diagnostics/trace.h"
 #include "engine/platform/log.h"

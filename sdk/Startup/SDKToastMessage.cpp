@@ -1,5 +1,7 @@
 #include "sdk/Startup/SDKToastMessage.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/diagnostics/trace.h"
 #include "engine/ui/rect_transform.h"
 #include "sdk/Startup/SDKActions.h"

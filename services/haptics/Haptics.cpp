@@ -1,5 +1,7 @@
 #include "services/haptics/Haptics.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/diagnostics/trace.h"
 
 namespace services {

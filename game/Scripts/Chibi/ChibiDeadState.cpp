@@ -1,6 +1,7 @@
 #include "game/Scripts/Chibi/ChibiDeadState.h"
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/diagnostics/trace.h"

@@ -1,6 +1,7 @@
 #include "game/Scripts/Chibi/ChibiFallState.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
