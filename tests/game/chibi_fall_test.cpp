@@ -198,12 +198,14 @@ TEST_F(ChibiFallTest, RagdollAtRestOnATrapLandsOnTheNearestFloorPoint) {
     ChibiStateMachine& m = Take({12, 0.6f, 0});
     m.SwitchChibiState(ChibiState::Falling, nullptr);
     if (dead) HealthOf(m).TakeDamage(20, false);
-    auto* fall = dynamic_cast<ChibiFallState*>(m.currentState());
-    ASSERT_NE(fall, nullptr);
-    for (int i = 0; i < 6 * 60 && !fall->isFalled; ++i) {
-      world->StepFrames(1);
-    }
-    ASSERT_TRUE(fall->isFalled) << "still falling at " << m.chibibody->position().y;
+    ASSERT_NE(dynamic_cast<ChibiFallState*>(m.currentState()), nullptr);
+    // Read the state afresh each frame: a dead chibi's landing replaces the fall state at once.
+    auto landed = [&m] {
+      auto* fall = dynamic_cast<ChibiFallState*>(m.currentState());
+      return !fall || fall->isFalled;
+    };
+    for (int i = 0; i < 6 * 60 && !landed(); ++i) world->StepFrames(1);
+    ASSERT_TRUE(landed()) << "still falling at " << m.chibibody->position().y;
     EXPECT_GT(m.chibibody->position().y, 0);  // it never left the trap
     if (dead) {
       auto* deadState = dynamic_cast<ChibiDeadState*>(m.currentState());
