@@ -22,6 +22,7 @@
 #include "sdk/NetworkConnection/NetworkErrorPanel.h"
 #include "services/http/http_client.h"
 #include "content/shipped_world.h"
+#include "content/shown_text.h"
 
 namespace fs = std::filesystem;
 
@@ -76,22 +77,8 @@ class AdTextsTest : public ::testing::Test {
   std::unique_ptr<engine::World> world;
 };
 
-// Shown whole, at a readable size, from glyphs the font has; a caption on one line.
 void ExpectShown(engine::Text* label, const std::string& expected, const std::string& where, float smallest = 36) {
-  ASSERT_NE(label, nullptr) << where;
-  EXPECT_EQ(label->text(), expected) << where;
-  EXPECT_TRUE(label->layout().fits) << where << ": \"" << label->text() << "\" overflows";
-  EXPECT_GE(label->resolvedFontSize(), smallest - 0.01f) << where;
-  if (where.ends_with("Caption") || where.ends_with("Title")) {
-    EXPECT_EQ(label->layout().lines.size(), 1u) << where << ": \"" << label->text() << "\" wraps";
-  }
-  const engine::Font& font = engine::Font::Get(label->fontStyle());
-  const std::string& s = label->text();
-  for (size_t i = 0; i < s.size();) {
-    const uint32_t c = engine::utf8::Next(s, i);
-    if (c == '\n' || c == ' ') continue;
-    EXPECT_NE(font.GlyphIndex(c), 0) << where << ": U+" << std::hex << c;
-  }
+  content_test::ExpectShown(label, expected, where, smallest);
 }
 
 TEST_F(AdTextsTest, EveryShippedLanguageFitsTheCoffeeBreakTheAdsAndTheirNoticesOnEveryDevice) {

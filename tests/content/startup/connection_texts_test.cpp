@@ -19,6 +19,7 @@
 #include "framework/Localization/LanguageInitializer.h"
 #include "framework/Scripts/ActionManager.h"
 #include "content/shipped_world.h"
+#include "content/shown_text.h"
 
 namespace fs = std::filesystem;
 
@@ -79,23 +80,9 @@ struct Shown {
   TextName text;
 };
 
-// Each label shows its language's text, whole, at a readable size, drawn from glyphs the font has.
+// Readable here means body text size or larger.
 void ExpectShown(engine::Text* label, const std::string& expected, const std::string& where) {
-  ASSERT_NE(label, nullptr) << where;
-  EXPECT_EQ(label->text(), expected) << where;
-  EXPECT_TRUE(label->layout().fits) << where << ": \"" << label->text() << "\" overflows";
-  EXPECT_GE(label->resolvedFontSize(), 40 - 0.01f) << where;
-  // A title or a button caption broken over two lines reads as cramped.
-  if (where.ends_with("Title") || where.ends_with("Caption")) {
-    EXPECT_EQ(label->layout().lines.size(), 1u) << where << ": \"" << label->text() << "\" wraps";
-  }
-  const engine::Font& font = engine::Font::Get(label->fontStyle());
-  const std::string& s = label->text();
-  for (size_t i = 0; i < s.size();) {
-    const uint32_t c = engine::utf8::Next(s, i);
-    if (c == '\n' || c == ' ') continue;
-    EXPECT_NE(font.GlyphIndex(c), 0) << where << ": U+" << std::hex << c;
-  }
+  content_test::ExpectShown(label, expected, where, 40);
 }
 
 TEST_F(ConnectionTextsTest, EveryShippedLanguageFitsBothPanelsOnEveryDevice) {
